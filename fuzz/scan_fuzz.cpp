@@ -76,6 +76,10 @@ public:
     bool has(std::string_view marker) const {
         return visible(line_).find(marker) != std::string_view::npos;
     }
+    // A page header: "NX" or "SIMCENTER" in it, or "1" first and "PAGE" in it.
+    bool page_header() const {
+        return has("NX") || has("SIMCENTER") || (visible(line_).starts_with('1') && has("PAGE"));
+    }
     bool search(std::string_view marker, int &searched, int limit) {
         for (; searched < limit; ++searched) {
             if (!read())
@@ -208,15 +212,18 @@ bool same_double(double a, double b) {
 
 /* ------------------------------------------------------- operations ---- */
 
-const std::array<const char *, 12> MARKERS = {
+const std::array<const char *, 15> MARKERS = {
     "NX",
+    "PAGE",
     "MAX",
     "SIMCENTER",
     "E+",
     "E-",
     "TOTAL",
     "FRACTION",
+    "WEIGHT",
     "CYCLES",
+    "BEFORE AUGMENTATION OF RESIDUAL VECTORS",
     "X-C.G.",
     "MODAL EFFECTIVE",
     "MODAL PARTICIPATION FACTORS",
@@ -346,8 +353,7 @@ public:
         case Kind::Has:
             step.result = line_has(op.marker.c_str()) ? 1 : 0;
             check(step.result == (model_.has(op.marker) ? 1 : 0), "line_has as the model");
-            check(line_has_page_header() == (model_.has("NX") || model_.has("SIMCENTER")),
-                  "line_has_page_header as the model");
+            check(line_has_page_header() == model_.page_header(), "line_has_page_header as the model");
             break;
         case Kind::Rewind:
             rewind_report();

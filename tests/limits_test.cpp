@@ -173,9 +173,12 @@ std::vector<LimitCase> limit_cases(long limit) {
 /* --------------------------------------------------- heading limits ---- */
 
 // A heading whose next line has no CYCLES takes one search iteration for two
-// report lines: the line after it is read without being counted.
+// report lines: the line after it is read without being counted; so are the
+// residual-vector note and the line after it, three lines in one iteration.
 TEST(SearchLimits, EigenvalueHeadingWithin10000000SearchLines) {
     const std::string lone_heading = "  R E A L   E I G E N V A L U E S   (NO CYCLES)\n";
+    const std::string noted_heading = "  R E A L   E I G E N V A L U E S   (NOTE, NO CYCLES)\n";
+    const std::string note = "     (BEFORE AUGMENTATION OF RESIDUAL VECTORS)\n";
     const std::string lone_next = "   RADIANS ONLY\n";
     constexpr long LIMIT = 10'000'000;
     constexpr long BEFORE_LONE = 5'000'000;
@@ -185,13 +188,13 @@ TEST(SearchLimits, EigenvalueHeadingWithin10000000SearchLines) {
         {
             ReportWriter report(dir.path() / REPORT_NAME);
             add_filler(report, BEFORE_LONE, c.mixed);
-            report.add(lone_heading + lone_next);
-            add_filler(report, c.position - 2 - BEFORE_LONE, c.mixed);
+            report.add(lone_heading + lone_next + noted_heading + note + lone_next);
+            add_filler(report, c.position - 3 - BEFORE_LONE, c.mixed);
             report.add(EIGEN_TABLE);
         }
-        const std::string lone_echo = "\n " + lone_heading + " \n";
-        expect_run(dir, c.found ? PassOutputs{.fn_console = lone_echo + EIGEN_CONSOLE, .fn = EIGEN_FN}
-                                : PassOutputs{.fn_console = lone_echo});
+        const std::string echoes = "\n " + lone_heading + " \n" + "\n " + noted_heading + " \n";
+        expect_run(dir, c.found ? PassOutputs{.fn_console = echoes + EIGEN_CONSOLE, .fn = EIGEN_FN}
+                                : PassOutputs{.fn_console = echoes});
     }
 }
 

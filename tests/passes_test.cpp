@@ -54,6 +54,13 @@ const std::string PAGE =
     "1    MODEL A                        MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    12\n";
 const std::string SIMCENTER_PAGE =
     "1    MODEL A                        MAY 5, 2021  SIMCENTER NASTRAN 10/ 3/24   PAGE    12\n";
+// Another solver's page header: neither NX nor SIMCENTER, only the page feed
+// "1" and "PAGE".
+const std::string MSC_PAGE =
+    "1                          FEBRUARY   2, 2025  MSC Nastran 12/ 1/17   PAGE     1\n";
+// Lines inside a table that look like a page header in one respect only.
+const std::string PAGE_NOT_FIRST = "   SEE PAGE 3 FOR THE MODE SHAPES\n";
+const std::string ONE_WITHOUT_PAGE = "1    MODEL A    MAY 5, 2021\n";
 
 const std::string EIGEN_HEADING = "                              R E A L   E I G E N V A L U E S\n";
 const std::string EIGEN_COLUMNS =
@@ -63,6 +70,10 @@ const std::string EIGEN_UNITS =
 const std::string EIGEN_ROW_1 =
     "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1.000000E+00    3.947842E+01\n";
 const std::string EIGEN_TABLE = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
+// With residual vectors on, a note stands between the heading and the
+// column headings.
+const std::string RESIDUAL_BEFORE = "                  (BEFORE AUGMENTATION OF RESIDUAL VECTORS)\n";
+const std::string RESIDUAL_AFTER = "                  (AFTER AUGMENTATION OF RESIDUAL VECTORS)\n";
 const std::string EIGEN_CONSOLE = "\n " + EIGEN_HEADING + " \n" + "1      1.00 \n";
 const std::string EIGEN_FN = "1 \t     1.00 \n";
 
@@ -155,6 +166,7 @@ TEST(NaturalFrequencyPass, TableEndsAtTheFirstEndMarker) {
         PAGE,
         SIMCENTER_PAGE,
         "1    LYNX WING MODEL                                    PAGE    12\n",
+        MSC_PAGE,
         // An end marker on a numeric row: the row is not parsed.
         "   MAX    2    4.0E+00    2.0E+00    2.0E+00    1.0E+00    4.0E+00\n",
         "        2         2    4.0E+00    2.0E+00    2.0E+00    1.0E+00    4.0E+00   NX\n",
@@ -165,6 +177,42 @@ TEST(NaturalFrequencyPass, TableEndsAtTheFirstEndMarker) {
             EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + end +
             "        3         3    9.0E+00    3.0E+00    3.0E+00    1.0E+00    9.0E+00\n" + PAGE;
         expect_run(report, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN});
+    }
+}
+
+// The note and the line after it are read in the heading's search iteration.
+TEST(NaturalFrequencyPass, ResidualVectorNoteBeforeTheColumnHeadings) {
+    struct Case {
+        std::string name, report, fn_console, fn;
+    };
+    const std::string echo = "\n " + EIGEN_HEADING + " \n";
+    const std::string row_2 =
+        "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    "
+        "1.579137E+02\n";
+    const std::vector<Case> cases = {
+        {"before augmentation: the table", EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS +
+                                                EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+         EIGEN_CONSOLE, EIGEN_FN},
+        {"before augmentation, CR LF",
+         crlf(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE),
+         "\n " + crlf(EIGEN_HEADING) + " \n" + "1      1.00 \n", EIGEN_FN},
+        // The table after augmentation holds the residual vectors too.
+        {"after augmentation: not taken, the search goes on",
+         EIGEN_HEADING + RESIDUAL_AFTER + EIGEN_COLUMNS + EIGEN_UNITS + row_2 + PAGE + EIGEN_HEADING +
+             RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+         echo + EIGEN_CONSOLE, EIGEN_FN},
+        // The line after the note has used up its turn: a heading there is
+        // not noticed.
+        {"no CYCLES after the note", EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_HEADING + EIGEN_COLUMNS +
+                                         EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+         echo, ""},
+        {"note on the last line", EIGEN_HEADING + RESIDUAL_BEFORE, echo, ""},
+        {"note on the last line, without a line end", EIGEN_HEADING + without_newline(RESIDUAL_BEFORE),
+         echo, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.report, {.fn_console = c.fn_console, .fn = c.fn});
     }
 }
 
@@ -265,6 +313,7 @@ TEST(ParticipationFactorPass, TableEndsAtTheFirstEndMarker) {
     const std::vector<std::string> end_lines = {
         PAGE,
         SIMCENTER_PAGE,
+        MSC_PAGE,
         "       2    LYNX    2.000000E+00\n",
     };
     for (const std::string &end : end_lines) {
@@ -360,7 +409,8 @@ TEST(ModalEffectiveMassPass, HeadingLinesAreNeverRowsNorEndTheTable) {
                         .fn_mem_386 = MEM_ROW_1_386});
 }
 
-TEST(ModalEffectiveMassPass, UsesTheFirstHeadingThatIsNotTheFractionTable) {
+// The fraction tables and the weight table hold "MODAL EFFECTIVE" too.
+TEST(ModalEffectiveMassPass, PassesOverTheFractionAndWeightTables) {
     const std::string fraction_table =
         "                            MODAL EFFECTIVE MASS FRACTION\n" + PF_SKIPPED +
         "       1    1.500000E+00    9.000000E-01    1.0E-01    1.0E-01    1.0E-01    1.0E-01    "
@@ -371,9 +421,23 @@ TEST(ModalEffectiveMassPass, UsesTheFirstHeadingThatIsNotTheFractionTable) {
         "       1    1.500000E+00    3.860000E+02    1.0E+00    1.0E+00    1.0E+00    1.0E+00    "
         "1.0E+00\n" +
         PAGE;
-    const std::string report =
-        fraction_table + "   modal effective mass\n" + MEM_TABLE + weight_table;
-    expect_run(report, {.mem_console = MEM_CONSOLE, .mem = MEM_OUT, .fn_mem_386 = MEM_386});
+    const PassOutputs mass_table{.mem_console = MEM_CONSOLE, .mem = MEM_OUT, .fn_mem_386 = MEM_386};
+    struct Case {
+        std::string name, report;
+        PassOutputs expected;
+    };
+    const std::vector<Case> cases = {
+        {"fraction, mass, weight", fraction_table + "   modal effective mass\n" + MEM_TABLE + weight_table,
+         mass_table},
+        {"weight, then mass", weight_table + MEM_TABLE, mass_table},
+        {"fraction, weight, then mass", fraction_table + weight_table + MEM_TABLE, mass_table},
+        {"weight only", weight_table, {}},
+        {"fraction and weight only", fraction_table + weight_table, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.report, c.expected);
+    }
 }
 
 TEST(ModalEffectiveMassPass, TableEndsAtTheFirstEndMarkerAfterWritingItsRow) {
@@ -383,6 +447,10 @@ TEST(ModalEffectiveMassPass, TableEndsAtTheFirstEndMarkerAfterWritingItsRow) {
     const std::vector<Case> cases = {
         {PAGE, ""},
         {SIMCENTER_PAGE, ""},
+        {MSC_PAGE, ""},
+        {"1      2.500000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
+         "1.000000E+00    1.000000E+00   PAGE\n",
+         "1 \t     2.50 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n"},
         {"                  TOTAL       1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
          "1.000000E+00    1.000000E+00   NX\n",
          "\n TOTAL \t\t\t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n"},
@@ -580,6 +648,49 @@ TEST(AllPasses, EachPassFindsItsSectionWithEitherLineEnd) {
              .mass_console = " " + end(MASS_MARKER) + " " + " " + end(MASS_X) + " " + " " + end(MASS_Y) +
                              " " + mass_line,
              .mass = end(MASS_MARKER) + " \n" + end(MASS_X) + " \n" + end(MASS_Y) + " \n" + mass_line});
+    }
+}
+
+// A report of another solver: its page headers name neither NX nor
+// SIMCENTER, its eigenvalue table carries the residual-vector note, and its
+// weight table stands before the mass table. Lines that hold "PAGE" without
+// the leading "1", or begin with "1" without "PAGE", end no table.
+TEST(AllPasses, AnotherSolversReportWithEitherLineEnd) {
+    const std::string eigen_row_2 =
+        "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    "
+        "1.579137E+02\n";
+    const std::string weight_table = "                            MODAL EFFECTIVE WEIGHT\n" + PF_SKIPPED +
+                                     MEM_ROW_1 + "\n" + MEM_TOTAL + MSC_PAGE;
+    for (const bool with_cr : {false, true}) {
+        SCOPED_TRACE(with_cr ? "CR LF" : "LF");
+        const auto end = [with_cr](const std::string &lines) { return with_cr ? crlf(lines) : lines; };
+        const std::string look_alikes = PAGE_NOT_FIRST + ONE_WITHOUT_PAGE;
+        const std::string report =
+            end(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
+                look_alikes + eigen_row_2 + MSC_PAGE + EIGEN_ROW_1 + PF_HEADING + PF_SKIPPED +
+                PF_ROW_1 + look_alikes + PF_ROW_2 + MSC_PAGE + PF_ROW_1 + weight_table +
+                MEM_HEAD_LINES + MEM_ROW_1 + look_alikes + MEM_TOTAL + MSC_PAGE + MEM_ROW_1 +
+                MASS_BLOCK);
+        const std::string mass_line = "\n\n mass =      386.040 lbm\n";
+        PassOutputs expected{
+            .fn_console = "\n " + end(EIGEN_HEADING) + " \n" + "1      1.00 \n" + "2      2.00 \n",
+            .fn = "1 \t     1.00 \n"
+                  "2 \t     2.00 \n",
+            .pf_console = " " + end(PF_HEADING) + " ",
+            .pf = end(PF_HEADING) + " \n",
+            .mem_console = " " + end(MEM_HEADING) + " ",
+            .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " ",
+            .fn_mem_386 = MEM_386,
+            .mass_console = " " + end(MASS_MARKER) + " " + " " + end(MASS_X) + " " + " " + end(MASS_Y) +
+                            " " + mass_line,
+            .mass = end(MASS_MARKER) + " \n" + end(MASS_X) + " \n" + end(MASS_Y) + " \n" + mass_line};
+        for (const std::string &line : {PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2}) {
+            expected.pf_console += " " + end(line) + " ";
+            expected.pf += end(line) + " \n";
+        }
+        for (const std::string &line : {MEM_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, MEM_TOTAL})
+            expected.mem += end(line) + " \n";
+        expect_run(report, expected);
     }
 }
 

@@ -47,15 +47,14 @@ struct RealReport {
     const char *mass_line;  // last line of mass.out; "" when it stays empty
 };
 
-// fn.out ends at the first page header naming NX or SIMCENTER; the MSC
-// report's headers name neither, so its table runs on into the resultant
-// tables that follow, up to a line holding "MAX".
+// fn.out ends at the first page header: the NX, Simcenter and MSC reports
+// each print their own.
 const RealReport REAL_REPORT_TABLE[] = {
     {"nx10_sol103_meffmass_250modes_crlf.f06", 50, " mass =  2772231.992 lbm\n"},
     {"nx51_sol103_folding_wing_gpwg.f06", 35, " mass =     3894.290 lbm\n"},
     {"simcenter2412_semodes_givens_eigen_only.f06", 21, ""},
     {"nx_eigen_fragment_tiny.f06", 2, ""},
-    {"msc2019_sol103_tenbar_gpwg_crlf.f06", 73, " mass =     7995.649 lbm\n"},
+    {"msc2019_sol103_tenbar_gpwg_crlf.f06", 8, " mass =     7995.649 lbm\n"},
 };
 
 // Names the report in test listings.
@@ -143,10 +142,13 @@ TEST_P(GoldenReport, OutputsMatchByteForByte) {
 // The NX 10 report has CR LF line ends and prints two effective mass fraction
 // tables before the effective mass table, whose TOTAL row stands on its fifth
 // page, after the first page header has ended the table. The Simcenter
-// report's page headers never say "NX".
+// report's page headers never say "NX"; the MSC report's say neither NX nor
+// SIMCENTER, and its eigenvalue table of 8 modes is followed by the
+// resultant tables, which must give no rows.
 INSTANTIATE_TEST_SUITE_P(RealReports, GoldenReport,
                          testing::Values("nx10_sol103_meffmass_250modes_crlf.f06",
-                                         "simcenter2412_semodes_givens_eigen_only.f06"),
+                                         "simcenter2412_semodes_givens_eigen_only.f06",
+                                         "msc2019_sol103_tenbar_gpwg_crlf.f06"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return stem_of(info.param);
                          });

@@ -87,8 +87,9 @@ void pass_modal_effective_mass() {
     clear_report_words();
     int searched = 0;
     while (search_report("MODAL EFFECTIVE", searched, SEARCH_LINE_LIMIT)) {
-        // The effective mass fraction tables, printed first, are passed over.
-        if (!line_has("FRACTION")) {
+        // The effective mass fraction tables, printed first, and the
+        // effective weight table are passed over.
+        if (!line_has("FRACTION") && !line_has("WEIGHT")) {
             copy_table();
             break;
         }

@@ -43,12 +43,17 @@ void pass_natural_frequencies() {
     while (search_report("R E A L   E I G E N V A L U E S", searched, SEARCH_LINE_LIMIT)) {
         std::printf("\n %s \n", report_line.data());
         read_report_line();
+        // With residual vectors on, a note stands between the heading and
+        // the column headings. The table printed after augmentation also
+        // holds the residual vectors: its note is no column heading.
+        if (line_has("BEFORE AUGMENTATION OF RESIDUAL VECTORS"))
+            read_report_line();
         if (line_has("CYCLES")) {
             read_report_line();  // the second column-heading line
             copy_table();
             close_slot(SLOT_FN);
             return;
         }
-        ++searched;  // the heading line; the line after it is not counted
+        ++searched;  // the heading line; the lines read after it are not counted
     }
 }

@@ -200,7 +200,7 @@ bool line_has(const char *marker) {
 }
 
 bool line_has_page_header() {
-    return line_has("NX") || line_has("SIMCENTER");
+    return line_has("NX") || line_has("SIMCENTER") || (report_line[0] == '1' && line_has("PAGE"));
 }
 
 void clear_report_words() {

@@ -39,7 +39,8 @@ bool line_has(const char *marker);
 
 // Whether report_line holds what marks a page header, where every table
 // ends: "NX", as in "NX NASTRAN", or "SIMCENTER", as the solver has printed
-// there since 2019.
+// there since 2019; or, for any solver, the printer's page feed "1" as its
+// first byte and "PAGE" in it.
 bool line_has_page_header();
 
 // Moves the report back to its first byte and clears its end-of-file state.
