@@ -295,8 +295,35 @@ TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
 INSTANTIATE_TEST_SUITE_P(Keys, SequenceConsumedWhole,
                          ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"},
                                            Key{"F1", "\x1bOP"}, Key{"CtrlUp", "\x1b[1;5A"},
-                                           Key{"LinuxConsoleF1", "\x1b[[A"}),
+                                           Key{"LinuxConsoleF1", "\x1b[[A"},
+                                           // A terminal report and a key in one burst.
+                                           Key{"FocusInThenLetter", "\x1b[Ik"},
+                                           Key{"MouseThenEsc", "\x1b[M !!\x1b"}),
                          key_name);
+
+// With focus or mouse reporting left on, the terminal sends reports of its
+// own; each is read whole and the wait goes on until a key comes.
+class TerminalReport : public ::testing::TestWithParam<Key>, protected EmptyReport {};
+
+TEST_P(TerminalReport, WaitGoesOnAndNothingIsLeftForTheShell) {
+    Session session(Console::terminal, dir.path(),
+                    {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
+    ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
+    session.type(GetParam().bytes);
+    EXPECT_FALSE(session.wait_exit(300).has_value()) << "the report ended the wait";
+    session.type("k");
+    ASSERT_TRUE(session.wait_exit(STEP_MS).has_value()) << session.output();
+    EXPECT_EQ(after_key_prompt(session.output()), "status 0, left []\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, TerminalReport,
+    ::testing::Values(Key{"FocusIn", "\x1b[I"}, Key{"FocusOut", "\x1b[O"},
+                      Key{"MouseX10", "\x1b[M !!"}, Key{"MouseX10FarCorner", "\x1b[M#\xc8\xff"},
+                      Key{"MouseSgrPress", "\x1b[<0;12;5M"}, Key{"MouseSgrRelease", "\x1b[<0;12;5m"},
+                      Key{"MouseUrxvt", "\x1b[32;12;5M"},
+                      Key{"FocusOutInAndMoves", "\x1b[O\x1b[I\x1b[<35;1;1M\x1b[<35;2;1M"}),
+    key_name);
 
 class KeyWait : public ::testing::Test, protected EmptyReport {};
 

@@ -38,22 +38,39 @@ int read_byte(int timeout_ms) {
     return byte;
 }
 
-// Consumes the rest of the sequence an arrow, function or editing key sends
-// after its Esc, so that nothing of it is left for the shell:
-//   CSI = "[" ["["] (0x20..0x3F)* final      final: 0x40..0x7E
-//   SS3 = "O" final
-//   Alt = any one byte
-void skip_escape_sequence() {
+// Consumes the rest of the sequence that follows an Esc, so that nothing of
+// it is left for the shell. True when it was no key but a report that a
+// terminal with focus or mouse reporting left on sends by itself:
+//   CSI   = "[" param* final            param: 0x20..0x3F, final: 0x40..0x7E
+//   SS3   = "O" final
+//   Alt   = any one byte
+//   Linux console F1 to F5 = "[[" letter
+//   focus = "[I" | "[O"
+//   mouse = "[M" byte byte byte | "[" param+ ("M" | "m")
+bool skipped_terminal_report() {
     const int introducer = read_byte(SEQUENCE_GAP_MS);
     if (introducer == 'O') {
         read_byte(SEQUENCE_GAP_MS);
-    } else if (introducer == '[') {
-        int c = read_byte(SEQUENCE_GAP_MS);
-        if (c == '[')  // the Linux console's F1 to F5: Esc [ [ A to E
-            c = read_byte(SEQUENCE_GAP_MS);
-        while (c >= 0x20 && c <= 0x3F)
-            c = read_byte(SEQUENCE_GAP_MS);
+        return false;
     }
+    if (introducer != '[')
+        return false;
+    int c = read_byte(SEQUENCE_GAP_MS);
+    if (c == '[') {
+        read_byte(SEQUENCE_GAP_MS);
+        return false;
+    }
+    if (c == 'I' || c == 'O')
+        return true;
+    if (c == 'M') {
+        for (int coordinate = 0; coordinate < 3; ++coordinate)
+            read_byte(SEQUENCE_GAP_MS);
+        return true;
+    }
+    bool has_params = false;
+    for (; c >= 0x20 && c <= 0x3F; c = read_byte(SEQUENCE_GAP_MS))
+        has_params = true;
+    return has_params && (c == 'M' || c == 'm');
 }
 
 }  // namespace
@@ -83,9 +100,9 @@ int wait_for_key() {
         std::signal(signal, restore_and_reraise);
     tcsetattr(tty, TCSAFLUSH, &raw);
 
-    const int key = read_byte(-1);
-    if (key == ESCAPE)
-        skip_escape_sequence();
+    int key = read_byte(-1);
+    while (key == ESCAPE && skipped_terminal_report())
+        key = read_byte(-1);
 
     // Flushing drops whatever of the key may still have arrived late.
     tcsetattr(tty, TCSAFLUSH, &saved_settings);
