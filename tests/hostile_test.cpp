@@ -4,246 +4,22 @@
 // reader goes away. Every run must leave everything in its working directory
 // but the seven outputs exactly as it was.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "report_sections.h"
 
-// GCC 12 reports a false -Wrestrict on a string literal + std::string
-// (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
 
-/* ---------------------------------------------------- surroundings ---- */
-
-bool is_output(const fs::path &relative) {
-    for (const char *name : OUTPUT_NAMES)
-        if (relative == name)
-            return true;
-    return false;
-}
-
-// The bytes of a file, read in one go.
-std::string whole_file(const fs::path &file) {
-    std::string bytes(fs::file_size(file), '\0');
-    std::FILE *in = std::fopen(file.c_str(), "rb");
-    EXPECT_NE(in, nullptr) << file;
-    if (in != nullptr) {
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-        std::fclose(in);
-    }
-    return bytes;
-}
-
-// Everything in the directory but the seven outputs: for each entry its
-// inode, mode, size, modification time, and its bytes or link target.
-std::map<std::string, std::string> surroundings(const fs::path &dir) {
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir)) {
-        const fs::path relative = entry.path().lexically_relative(dir);
-        if (is_output(relative))
-            continue;
-        struct stat info {};
-        EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0) << relative;
-        std::string description = std::to_string(info.st_ino) + " " + std::to_string(info.st_mode) +
-                                  " " + std::to_string(info.st_size) + " " +
-                                  std::to_string(info.st_mtim.tv_sec) + "." +
-                                  std::to_string(info.st_mtim.tv_nsec);
-        if (S_ISLNK(info.st_mode))
-            description += " -> " + fs::read_symlink(entry.path()).string();
-        else if (S_ISREG(info.st_mode))
-            description += " " + whole_file(entry.path());
-        entries[relative.string()] = description;
-    }
-    return entries;
-}
-
-// Files a user may keep beside a report: none of them is any run's business.
-void add_bystanders(const WorkDir &dir) {
-    dir.write("notes.txt", "model A, run 3\n");
-    dir.write("fn.out.bak", "1 \t     9.99 \n");
-    fs::create_directory(dir.path() / "old");
-    dir.write("old/fn.out", "1 \t     8.88 \n");
-    fs::create_symlink("notes.txt", dir.path() / "latest");
-}
-
-/* -------------------------------------------------- child set-ups ---- */
-
-enum class Input { Piped, Closed, Directory };
-enum class Output { Piped, Closed, ClosedWithErrors, ReaderGone, ReaderLeavesEarly };
-
-struct ChildEnd {
-    bool exited = false;  // ended through exit, not by a signal
-    int status = -1;
-    int signal = 0;
-    std::string console;  // what was read of standard output
-};
-
-// In the child: standard input and output as asked, then f06modes in dir.
-// SIGPIPE is set back to its default: the test runner ignores it, and an
-// ignored signal stays ignored across exec.
-[[noreturn]] void exec_f06modes(const fs::path &dir, Input in, Output out, const int to_child[2],
-                                const int from_child[2]) {
-    setsid();
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (in == Input::Piped) {
-        dup2(to_child[0], STDIN_FILENO);
-    } else if (in == Input::Directory) {
-        const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        dup2(folder, STDIN_FILENO);
-        close(folder);
-    } else {
-        close(STDIN_FILENO);
-    }
-    if (out == Output::Closed || out == Output::ClosedWithErrors)
-        close(STDOUT_FILENO);
-    else
-        dup2(from_child[1], STDOUT_FILENO);
-    if (out == Output::ClosedWithErrors)
-        close(STDERR_FILENO);
-    for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
-        if (fd > STDERR_FILENO)
-            close(fd);
-    if (chdir(dir.c_str()) == 0)
-        execl(F06MODES, F06MODES, static_cast<char *>(nullptr));
-    _exit(127);
-}
-
-// Runs f06modes in dir like run_f06modes, with standard input and output set
-// up as asked. ReaderGone closes the reading end of the output pipe before
-// the program writes anything; ReaderLeavesEarly reads once, as head -1 does,
-// then closes it.
-ChildEnd run_with(const fs::path &dir, const std::string &input, Input in, Output out) {
-    std::signal(SIGPIPE, SIG_IGN);
-    int to_child[2];
-    int from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0)
-        exec_f06modes(dir, in, out, to_child, from_child);
-    close(to_child[0]);
-    close(from_child[1]);
-    bool reading = true;
-    if (out == Output::ReaderGone) {
-        close(from_child[0]);
-        reading = false;
-    }
-    send_and_close(to_child[1], input);
-
-    ChildEnd end;
-    char buffer[65536];
-    for (ssize_t n; reading && (n = ::read(from_child[0], buffer, sizeof buffer)) > 0;) {
-        end.console.append(buffer, static_cast<std::size_t>(n));
-        reading = out != Output::ReaderLeavesEarly;
-    }
-    if (out != Output::ReaderGone)
-        close(from_child[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    end.exited = WIFEXITED(status);
-    end.status = end.exited ? WEXITSTATUS(status) : -1;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return end;
-}
-
-// A run that must leave everything but the seven outputs untouched.
-ChildEnd run_checked(const WorkDir &dir, const std::string &input, Input in = Input::Piped,
-                     Output out = Output::Piped) {
-    add_bystanders(dir);
-    const auto before = surroundings(dir.path());
-    const ChildEnd end = run_with(dir.path(), input, in, out);
-    const auto after = surroundings(dir.path());
-    for (const auto &[name, was] : before) {
-        const auto now = after.find(name);
-        if (now == after.end())
-            ADD_FAILURE() << name << " is gone";
-        else
-            EXPECT_TRUE(same_bytes(now->second, was)) << name << " changed";
-    }
-    for (const auto &entry : after)
-        EXPECT_TRUE(before.contains(entry.first)) << entry.first << " appeared";
-    return end;
-}
-
-/* ------------------------------------------------------------ harness ---- */
-
-const std::string REPORT_NAME = "model.f06";
-
-// Runs f06modes on the report under the given name; compares the status, the
-// console and the seven output files.
-void expect_run(const std::string &report, const PassOutputs &expected,
-                const std::string &input = REPORT_NAME + "\n", const std::string &name = REPORT_NAME) {
-    WorkDir dir;
-    dir.write(name, report);
-    const ChildEnd end = run_checked(dir, input);
-    EXPECT_TRUE(end.exited);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_TRUE(same_bytes(end.console, expected_console(name, expected))) << "console";
-    expect_output_files(dir, expected);
-}
-
-/* ------------------------------------------------- report sections ---- */
-
-const std::string PAGE = "1    MODEL A                        MAY 5, 2021  NX NASTRAN  PAGE    12\n";
-
-const std::string EIGEN_HEADING = "                              R E A L   E I G E N V A L U E S\n";
-const std::string EIGEN_COLUMNS = "   MODE    EXTRACTION      EIGENVALUE     RADIANS      CYCLES\n";
-const std::string EIGEN_UNITS = "    NO.       ORDER\n";
-const std::string EIGEN_ROW_1 =
-    "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1.000000E+00\n";
-const std::string EIGEN_TABLE = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
-const std::string EIGEN_CONSOLE = "\n " + EIGEN_HEADING + " \n" + "1      1.00 \n";
-const std::string EIGEN_FN = "1 \t     1.00 \n";
-
-const std::string PF_HEADING = "                                MODAL PARTICIPATION FACTORS\n";
-const std::string COLUMNS = "    MODE     FREQUENCY        T1        T2        T3\n";
-const std::string NO_LINE = "     NO.\n";
-const std::string PF_SKIPPED = "\n" + COLUMNS + NO_LINE + "\n";
-const std::string PF_ROW_1 = "       1    1.000000E+00   -6.435597E+01    1.533390E+00\n";
-const std::string PF_TABLE = PF_HEADING + PF_SKIPPED + PF_ROW_1 + PAGE;
-const std::string PF_CONSOLE = " " + PF_HEADING + " " + " " + PF_ROW_1 + " ";
-const std::string PF_OUT = PF_HEADING + " \n" + PF_ROW_1 + " \n";
-
-const std::string MEM_HEADING = "                                 MODAL EFFECTIVE MASS\n";
-const std::string MEM_ROW_1 =
-    "       1    1.500000E+00    1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
-    "-2.500000E-01    1.000000E-02\n";
-const std::string MEM_ROW_1_386 =
-    "1 \t     1.50 \t 386.0000 \t 772.0000 \t 193.0000 \t   0.0000 \t -96.5000 \t   3.8600 \n";
-const std::string MEM_TABLE = MEM_HEADING + "\n" + COLUMNS + NO_LINE + "\n" + MEM_ROW_1 + PAGE;
-const std::string MEM_CONSOLE = " " + MEM_HEADING + " ";
-const std::string MEM_OUT = MEM_HEADING + " \n " + COLUMNS + " " + MEM_ROW_1 + " \n";
-
-const std::string MASS_MARKER = "          MASS AXIS SYSTEM (S)     MASS              X-C.G.\n";
-const std::string MASS_X = "                  X            1.000000E+00      0.000000E+00\n";
-const std::string MASS_Y = "                  Y            1.000000E+00      0.000000E+00\n";
-const std::string MASS_BLOCK = MASS_MARKER + MASS_X + MASS_Y;
-const std::string MASS_LINE_386 = "\n\n mass =      386.040 lbm\n";
-const std::string MASS_CONSOLE =
-    " " + MASS_MARKER + " " + " " + MASS_X + " " + " " + MASS_Y + " " + MASS_LINE_386;
-const std::string MASS_OUT = MASS_MARKER + " \n" + MASS_X + " \n" + MASS_Y + " \n" + MASS_LINE_386;
+// Every run here keeps files of a user's beside the report, which it must
+// leave exactly as they were.
+const RunSetup WITH_BYSTANDERS{.bystanders = true};
 
 const char *const HEADING_MARKERS[] = {"R E A L   E I G E N V A L U E S", "MODAL PARTICIPATION FACTORS",
                                        "MODAL EFFECTIVE", "X-C.G."};
@@ -284,7 +60,7 @@ TEST(HostileReport, BinaryBytesAreOrdinaryLines) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        expect_run(c.report, c.expected);
+        expect_run(c.report, c.expected, WITH_BYSTANDERS);
     }
 }
 
@@ -325,7 +101,7 @@ TEST(HostileReport, OneLineOf50MegabytesIsReadIn199BytePieces) {
     }
     expected.mass_console += mass_line;
     expected.mass += mass_line;
-    expect_run(line, expected);
+    expect_run(line, expected, WITH_BYSTANDERS);
 }
 
 // A zero byte ends a line for every marker test, parse and copy; the read
@@ -380,7 +156,7 @@ TEST(HostileReport, ZeroBytesHideTheRestOfTheirLineAndHighBytesAreOrdinary) {
     expected.mass_console =
         " " + mass_marker + " " + " " + mass_x + " " + " " + mass_y + " " + mass_line;
     expected.mass = mass_marker + " \n" + mass_x + " \n" + mass_y + " \n" + mass_line;
-    expect_run(report, expected);
+    expect_run(report, expected, WITH_BYSTANDERS);
 }
 
 /* ------------------------------------------------------ report names ---- */
@@ -403,25 +179,20 @@ TEST(HostileName, ControlAndNonAsciiBytesAreNameCharacters) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        expect_run(EIGEN_TABLE, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}, c.input, c.name);
+        expect_run(EIGEN_TABLE, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN},
+                   {.input = c.input, .report_name = c.name, .bystanders = true});
     }
 }
 
 /* ------------------------------------------- standard input and output ---- */
 
 TEST(HostileConsole, NoStandardInputIsAnEmptyName) {
-    std::string failed = console_before_passes("");
-    failed = failed.substr(0, failed.find(" File: ")) + " Failed to open file:  \n";
-    for (const Input in : {Input::Closed, Input::Directory}) {
-        SCOPED_TRACE(in == Input::Closed ? "standard input closed" : "standard input a directory");
+    for (const Input in : {Input::closed, Input::directory}) {
+        SCOPED_TRACE(in == Input::closed ? "standard input closed" : "standard input a directory");
         WorkDir dir;
         dir.write(REPORT_NAME, EIGEN_TABLE);
-        const ChildEnd end = run_checked(dir, REPORT_NAME + "\n", in, Output::Piped);
-        EXPECT_TRUE(end.exited);
-        EXPECT_EQ(end.status, 1);
-        EXPECT_EQ(end.console, failed);
-        for (const char *name : OUTPUT_NAMES)
-            EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+        expect_run(dir, {},
+                   {.report_name = "", .in = in, .status = 1, .open_fails_at = 0, .bystanders = true});
     }
 }
 
@@ -429,55 +200,54 @@ TEST(HostileConsole, NoStandardInputIsAnEmptyName) {
 // after the reader has gone really fail.
 TEST(HostileConsole, EveryFileIsWrittenWhateverBecomesOfStandardOutput) {
     std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
-    PassOutputs expected{.fn_console = "\n " + EIGEN_HEADING + " \n",
-                         .pf_console = PF_CONSOLE,
-                         .pf = PF_OUT,
-                         .mem_console = MEM_CONSOLE,
-                         .mem = MEM_OUT,
-                         .fn_mem_386 = MEM_ROW_1_386,
-                         .mass_console = MASS_CONSOLE,
-                         .mass = MASS_OUT};
+    PassOutputs expected = FULL_OUTPUTS;
+    expected.fn_console = heading_echo(EIGEN_HEADING);
+    expected.fn = "";
     for (int n = 1; n <= 20'000; ++n) {
         const std::string mode = std::to_string(n);
         const std::string frequency = mode + ".25";
         report += "   " + mode + "   " + mode + "   1.0E+00   1.0E+00   " + frequency +
                   "E+00   1.0E+00   1.0E+00\n";
         const std::string printed = std::string(8 - frequency.size(), ' ') + frequency;
-        expected.fn += mode + " \t " + printed + " \n";
-        expected.fn_console += mode + "  " + printed + " \n";
+        expected.fn += fn_line(mode, printed);
+        expected.fn_console += fn_console_line(mode, printed);
     }
     report += PAGE + PF_TABLE + MEM_TABLE + MASS_BLOCK;
-    const std::string console = expected_console(REPORT_NAME, expected);
-    ASSERT_GT(console.size(), 300'000u);
+    ASSERT_GT(expected_console(REPORT_NAME, expected).size(), 300'000u);
 
     struct Case {
         const char *what;
         Output out;
     };
     const Case cases[] = {
-        {"a pipe read to its end", Output::Piped},
-        {"closed", Output::Closed},
-        {"closed, and standard error too", Output::ClosedWithErrors},
-        {"a pipe whose reader is gone before the run", Output::ReaderGone},
-        {"a pipe whose reader leaves after its first read", Output::ReaderLeavesEarly},
+        {"a pipe read to its end", Output::piped},
+        {"closed", Output::closed},
+        {"closed, and standard error too", Output::closed_with_errors},
+        {"a pipe whose reader is gone before the run", Output::reader_gone},
+        {"a pipe whose reader leaves after its first read", Output::reader_leaves_early},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WorkDir dir;
-        dir.write(REPORT_NAME, report);
-        const ChildEnd end = run_checked(dir, REPORT_NAME + "\n", Input::Piped, c.out);
-        EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
-        EXPECT_EQ(end.status, 0);
-        if (c.out == Output::Piped) {
-            EXPECT_TRUE(same_bytes(end.console, console)) << "console";
-        } else if (c.out == Output::ReaderLeavesEarly) {
-            EXPECT_FALSE(end.console.empty());
-            EXPECT_TRUE(same_bytes(end.console, console.substr(0, end.console.size()))) << "console";
-        } else {
-            EXPECT_EQ(end.console, "");
-        }
-        expect_output_files(dir, expected);
+        expect_run(report, expected, {.out = c.out, .bystanders = true});
     }
+}
+
+// The typed line goes on for a megabyte after the name, which the program
+// never reads, while the eigenvalue table fills the console with another
+// megabyte: a runner that fed all the input before it read the console would
+// wait for ever, and so would the program.
+TEST(HostileConsole, MegabyteTypedWhileAMegabyteIsEchoed) {
+    std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
+    PassOutputs expected{.fn_console = heading_echo(EIGEN_HEADING)};
+    for (int n = 1; n <= 80'000; ++n) {
+        const std::string mode = std::to_string(n);
+        report += "   " + mode + "   " + mode + "   1.0E+00   1.0E+00   2.5E+00   1.0E+00   1.0E+00\n";
+        expected.fn += fn_line(mode, "    2.50");
+        expected.fn_console += fn_console_line(mode, "    2.50");
+    }
+    ASSERT_GT(expected.fn_console.size(), 1u << 20);
+    const std::string typed = REPORT_NAME + " " + std::string(1 << 20, 'w') + "\n";
+    expect_run(report + PAGE, expected, {.input = typed, .bystanders = true});
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "expect_run.h"
 
 namespace {
 
@@ -32,17 +32,12 @@ constexpr int STEP_MS = 3000;
 const std::string NAME_PROMPT = "Enter the *.f06 filename";
 const std::string KEY_PROMPT = "press any key to continue";
 
-enum class Console { terminal, none };
-
-// One command run in a new session in a directory. With a terminal, its
-// controlling terminal, standard input, output and error are a fresh
-// pseudo-terminal. Without one, standard input is a pipe the test holds open
-// and standard output another pipe. The command's process group is killed when
-// the object goes while it still runs.
+// One command run in a new session in a directory, its controlling terminal,
+// standard input, output and error a fresh pseudo-terminal. Its process
+// group is killed when the object goes while it still runs.
 class Session {
 public:
-    Session(Console console, const std::filesystem::path &dir,
-            const std::vector<std::string> &argv);
+    Session(const std::filesystem::path &dir, const std::vector<std::string> &argv);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -60,51 +55,25 @@ public:
     void change_settings(const termios &settings) const;
 
 private:
-    void start_child(Console console, const std::filesystem::path &dir, char *const argv[],
-                     const char *terminal, int stdin_pipe[2], int stdout_pipe[2]);
     // Reads what arrives within timeout_ms; false when nothing did.
     bool collect(int timeout_ms);
 
     pid_t pid_ = -1;
     std::optional<int> exit_status_;
     int master_ = -1;
-    int input_ = -1;
-    int output_fd_ = -1;
     bool output_closed_ = false;
     std::string output_;
 };
 
-Session::Session(Console console, const std::filesystem::path &dir,
-                 const std::vector<std::string> &argv) {
+Session::Session(const std::filesystem::path &dir, const std::vector<std::string> &argv) {
     std::vector<char *> args;
     for (const std::string &arg : argv)
         args.push_back(const_cast<char *>(arg.c_str()));
     args.push_back(nullptr);
-
-    int stdin_pipe[2] = {-1, -1};
-    int stdout_pipe[2] = {-1, -1};
-    const char *terminal = nullptr;
-    if (console == Console::terminal) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        terminal = ptsname(master_);
-        input_ = output_fd_ = master_;
-    } else {
-        if (pipe2(stdin_pipe, O_CLOEXEC) != 0 || pipe2(stdout_pipe, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe failed");
-        input_ = stdin_pipe[1];
-        output_fd_ = stdout_pipe[0];
-    }
-    start_child(console, dir, args.data(), terminal, stdin_pipe, stdout_pipe);
-    if (console == Console::none) {
-        close(stdin_pipe[0]);
-        close(stdout_pipe[1]);
-    }
-}
-
-void Session::start_child(Console console, const std::filesystem::path &dir, char *const argv[],
-                          const char *terminal, int stdin_pipe[2], int stdout_pipe[2]) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const char *terminal = ptsname(master_);
     std::signal(SIGPIPE, SIG_IGN);
     pid_ = fork();
     if (pid_ < 0)
@@ -112,17 +81,12 @@ void Session::start_child(Console console, const std::filesystem::path &dir, cha
     if (pid_ != 0)
         return;
     setsid();
-    if (console == Console::terminal) {
-        const int slave = open(terminal, O_RDWR);
-        ioctl(slave, TIOCSCTTY, 0);
-        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-            dup2(slave, fd);
-    } else {
-        dup2(stdin_pipe[0], STDIN_FILENO);
-        dup2(stdout_pipe[1], STDOUT_FILENO);
-    }
+    const int slave = open(terminal, O_RDWR);
+    ioctl(slave, TIOCSCTTY, 0);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        dup2(slave, fd);
     if (chdir(dir.c_str()) == 0)
-        execv(argv[0], argv);
+        execv(args[0], args.data());
     _exit(127);
 }
 
@@ -132,14 +96,12 @@ Session::~Session() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(output_fd_);
-    if (input_ != output_fd_)
-        close(input_);
+    close(master_);
 }
 
 void Session::type(const std::string &bytes) const {
     for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = write(input_, bytes.data() + sent, bytes.size() - sent);
+        const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
@@ -151,12 +113,12 @@ bool Session::collect(int timeout_ms) {
         poll(nullptr, 0, timeout_ms);
         return false;
     }
-    pollfd ready{output_fd_, POLLIN, 0};
+    pollfd ready{master_, POLLIN, 0};
     if (poll(&ready, 1, timeout_ms) <= 0)
         return false;
     char buffer[4096];
-    const ssize_t n = read(output_fd_, buffer, sizeof buffer);
-    // End of a pipe reads 0; a terminal nobody holds any more fails with EIO.
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    // A terminal nobody holds any more fails with EIO.
     if (n <= 0) {
         output_closed_ = true;
         return false;
@@ -254,7 +216,7 @@ std::string key_name(const ::testing::TestParamInfo<Key> &info) {
 class KeyEndsWait : public ::testing::TestWithParam<Key>, protected EmptyReport {};
 
 TEST_P(KeyEndsWait, RunEndsNormallyWithNothingEchoed) {
-    Session session(Console::terminal, dir.path(), {F06MODES});
+    Session session(dir.path(), {F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type(GetParam().bytes);
     const std::optional<int> status = session.wait_exit(STEP_MS);
@@ -284,7 +246,7 @@ std::string shell_script(const std::string &wait_command) {
 class SequenceConsumedWhole : public ::testing::TestWithParam<Key>, protected EmptyReport {};
 
 TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
-    Session session(Console::terminal, dir.path(),
+    Session session(dir.path(),
                     {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type(GetParam().bytes);
@@ -306,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SequenceConsumedWhole,
 class TerminalReport : public ::testing::TestWithParam<Key>, protected EmptyReport {};
 
 TEST_P(TerminalReport, WaitGoesOnAndNothingIsLeftForTheShell) {
-    Session session(Console::terminal, dir.path(),
+    Session session(dir.path(),
                     {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type(GetParam().bytes);
@@ -334,7 +296,7 @@ TEST_F(KeyWait, ProbeSeesKeysLeftUnread) {
     const std::string stand_in =
         "printf '" + NAME_PROMPT + "\\n'; read -r name; printf '" + KEY_PROMPT +
         " \\n'; stty -icanon -echo; sleep 0.2";
-    Session session(Console::terminal, dir.path(), {"/bin/sh", "-c", shell_script(stand_in)});
+    Session session(dir.path(), {"/bin/sh", "-c", shell_script(stand_in)});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type("\x1b[A");
     ASSERT_TRUE(session.wait_exit(STEP_MS).has_value()) << session.output();
@@ -351,7 +313,7 @@ void expect_same_settings(const termios &after, const termios &before) {
 }
 
 TEST_F(KeyWait, TerminalSettingsRestored) {
-    Session session(Console::terminal, dir.path(), {F06MODES});
+    Session session(dir.path(), {F06MODES});
     ASSERT_TRUE(session.wait_until([&] { return session.saw(NAME_PROMPT); }, STEP_MS));
     // Settings unlike a fresh terminal's, so that putting back the defaults
     // instead of what was there shows.
@@ -373,7 +335,7 @@ TEST_F(KeyWait, TerminalSettingsRestored) {
 }
 
 TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
-    Session session(Console::terminal, dir.path(), {F06MODES});
+    Session session(dir.path(), {F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06 extra words\r"));
     EXPECT_TRUE(session.saw(" File: r.f06 opened. "));
     EXPECT_FALSE(session.wait_exit(300).has_value())
@@ -384,17 +346,10 @@ TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
     EXPECT_EQ(*status, 0);
 }
 
-// Standard input stays open, so a wait that read it would hang.
-TEST_F(KeyWait, WithoutTerminalRunEndsAtOnce) {
-    Session session(Console::none, dir.path(), {F06MODES});
-    session.type("r.f06\n");
-    const std::optional<int> status = session.wait_exit(STEP_MS);
-    ASSERT_TRUE(status.has_value()) << "still waiting without a terminal";
-    EXPECT_EQ(*status, 0);
-    const std::string &console = session.output();
-    const std::string tail = console_after_passes();
-    ASSERT_GE(console.size(), tail.size());
-    EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
+// Standard input stays open, so a wait that read it would hang (until the
+// test's time limit).
+TEST(KeyWaitWithoutTerminal, RunEndsAtOnce) {
+    expect_run("", {}, {.in = Input::piped_held_open});
 }
 
 }  // namespace

@@ -1,126 +1,16 @@
 // End-to-end tests of the four passes on small hand-made reports: each test
-// runs f06modes on a report built here and compares the console and all seven
-// output files, byte for byte, with what the passes must print and write.
+// runs f06modes on a report built from the shared report sections and
+// compares the console and all seven output files, byte for byte, with what
+// the passes must print and write.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-
-// GCC 12 reports a false -Wrestrict on a string literal + std::string
-// (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
+#include "report_sections.h"
 
 namespace {
-
-/* ------------------------------------------------------------ harness ---- */
-
-const std::string REPORT_NAME = "model.f06";
-
-// Runs f06modes on the report; compares the status, the console and the
-// seven output files.
-void expect_run(const std::string &report, const PassOutputs &expected) {
-    WorkDir dir;
-    dir.write(REPORT_NAME, report);
-    const RunResult run = run_f06modes(dir.path(), REPORT_NAME + "\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, expected_console(REPORT_NAME, expected));
-    expect_output_files(dir, expected);
-}
-
-std::string without_newline(const std::string &line) {
-    return line.substr(0, line.size() - 1);
-}
-
-// The same text with every line feed preceded by a carriage return.
-std::string crlf(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-/* ------------------------------------------------- report sections ---- */
-
-// A page header: it ends every table.
-const std::string PAGE =
-    "1    MODEL A                        MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    12\n";
-const std::string SIMCENTER_PAGE =
-    "1    MODEL A                        MAY 5, 2021  SIMCENTER NASTRAN 10/ 3/24   PAGE    12\n";
-// Another solver's page header: neither NX nor SIMCENTER, only the page feed
-// "1" and "PAGE".
-const std::string MSC_PAGE =
-    "1                          FEBRUARY   2, 2025  MSC Nastran 12/ 1/17   PAGE     1\n";
-// Lines inside a table that look like a page header in one respect only.
-const std::string PAGE_NOT_FIRST = "   SEE PAGE 3 FOR THE MODE SHAPES\n";
-const std::string ONE_WITHOUT_PAGE = "1    MODEL A    MAY 5, 2021\n";
-
-const std::string EIGEN_HEADING = "                              R E A L   E I G E N V A L U E S\n";
-const std::string EIGEN_COLUMNS =
-    "   MODE    EXTRACTION      EIGENVALUE     RADIANS      CYCLES     GENERALIZED    GENERALIZED\n";
-const std::string EIGEN_UNITS =
-    "    NO.       ORDER                                                   MASS          STIFFNESS\n";
-const std::string EIGEN_ROW_1 =
-    "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1.000000E+00    3.947842E+01\n";
-const std::string EIGEN_TABLE = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
-// With residual vectors on, a note stands between the heading and the
-// column headings.
-const std::string RESIDUAL_BEFORE = "                  (BEFORE AUGMENTATION OF RESIDUAL VECTORS)\n";
-const std::string RESIDUAL_AFTER = "                  (AFTER AUGMENTATION OF RESIDUAL VECTORS)\n";
-const std::string EIGEN_CONSOLE = "\n " + EIGEN_HEADING + " \n" + "1      1.00 \n";
-const std::string EIGEN_FN = "1 \t     1.00 \n";
-
-const std::string PF_HEADING = "                                MODAL PARTICIPATION FACTORS\n";
-const std::string COLUMNS =
-    "    MODE     FREQUENCY        T1        T2        T3        R1        R2        R3\n";
-const std::string NO_LINE = "     NO.\n";
-const std::string PF_SKIPPED = "\n" + COLUMNS + NO_LINE + "\n";
-const std::string PF_ROW_1 =
-    "       1    1.000000E+00   -6.435597E+01    1.533390E+00    8.472260E-02   -4.848222E+03\n";
-const std::string PF_ROW_2 =
-    "       2    2.000000E+00   -1.224934E+00   -5.146723E+01    6.690259E+01    1.402317E+05\n";
-
-const std::string MEM_HEADING = "                                 MODAL EFFECTIVE MASS\n";
-// The heading line, two kept heading lines and two dropped lines.
-const std::string MEM_HEAD_LINES = MEM_HEADING + "\n" + COLUMNS + NO_LINE + "\n";
-// What mem.out holds for those five lines.
-const std::string MEM_HEAD_OUT = MEM_HEADING + " \n " + COLUMNS + " ";
-const std::string MEM_ROW_1 =
-    "       1    1.500000E+00    1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
-    "-2.500000E-01    1.000000E-02\n";
-const std::string MEM_ROW_1_386 =
-    "1 \t     1.50 \t 386.0000 \t 772.0000 \t 193.0000 \t   0.0000 \t -96.5000 \t   3.8600 \n";
-const std::string MEM_TOTAL =
-    "                  TOTAL       1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
-    "-2.500000E-01    1.000000E-02\n";
-const std::string MEM_TOTAL_386 =
-    "\n TOTAL \t\t\t 386.0000 \t 772.0000 \t 193.0000 \t   0.0000 \t -96.5000 \t   3.8600 \n";
-const std::string MEM_TABLE = MEM_HEAD_LINES + MEM_ROW_1 + "\n" + MEM_TOTAL + PAGE;
-const std::string MEM_CONSOLE = " " + MEM_HEADING + " ";
-const std::string MEM_OUT = MEM_HEAD_OUT + MEM_ROW_1 + " \n" + "\n \n" + MEM_TOTAL + " \n";
-const std::string MEM_386 = MEM_ROW_1_386 + MEM_TOTAL_386;
-
-const std::string MASS_MARKER =
-    "                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        "
-    "Z-C.G.\n";
-const std::string MASS_X =
-    "                                  X            1.000000E+00      0.000000E+00  0.000000E+00  "
-    "0.000000E+00\n";
-const std::string MASS_Y =
-    "                                  Y            1.000000E+00      0.000000E+00  0.000000E+00  "
-    "0.000000E+00\n";
-const std::string MASS_BLOCK = MASS_MARKER + MASS_X + MASS_Y;
-const std::string MASS_LINE_386 = "\n\n mass =      386.040 lbm\n";
-const std::string MASS_CONSOLE =
-    " " + MASS_MARKER + " " + " " + MASS_X + " " + " " + MASS_Y + " " + MASS_LINE_386;
-const std::string MASS_OUT = MASS_MARKER + " \n" + MASS_X + " \n" + MASS_Y + " \n" + MASS_LINE_386;
 
 /* --------------------------------------------- natural frequencies ---- */
 
@@ -135,9 +25,8 @@ TEST(NaturalFrequencyPass, WritesEveryModeRowUpToThePageHeader) {
         "        3         3    4.0e+01    6.3e+00    3.0e+00    1.0e+00    4.0e+01\n"
         "   continued on the next page (nx)\n" +
         PAGE + "        4         4    9.0E+01    9.5E+00    4.0E+00    1.0E+00    9.0E+01\n";
-    expect_run(report, {.fn_console = "\n " + EIGEN_HEADING + " \n" + "1      1.00 \n" + "12     12.00 \n",
-                        .fn = "1 \t     1.00 \n"
-                              "12 \t    12.00 \n"});
+    expect_run(report, {.fn_console = EIGEN_CONSOLE + fn_console_line("12", "   12.00"),
+                        .fn = EIGEN_FN + fn_line("12", "   12.00")});
 }
 
 TEST(NaturalFrequencyPass, FindsNothingWithoutTheExactHeading) {
@@ -157,7 +46,7 @@ TEST(NaturalFrequencyPass, HeadingWithoutCyclesLineIsEchoedAndTheSearchGoesOn) {
         first + second + EIGEN_COLUMNS +
         "        7         7    1.0E+00    1.0E+00    7.0E+00    1.0E+00    1.0E+00\n" + third +
         EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
-    expect_run(report, {.fn_console = "\n " + first + " \n" + "\n " + third + " \n" + "1      1.00 \n",
+    expect_run(report, {.fn_console = heading_echo(first) + heading_echo(third) + fn_console_line("1", "    1.00"),
                         .fn = EIGEN_FN});
 }
 
@@ -185,21 +74,18 @@ TEST(NaturalFrequencyPass, ResidualVectorNoteBeforeTheColumnHeadings) {
     struct Case {
         std::string name, report, fn_console, fn;
     };
-    const std::string echo = "\n " + EIGEN_HEADING + " \n";
-    const std::string row_2 =
-        "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    "
-        "1.579137E+02\n";
+    const std::string echo = heading_echo(EIGEN_HEADING);
     const std::vector<Case> cases = {
         {"before augmentation: the table", EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS +
                                                 EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
          EIGEN_CONSOLE, EIGEN_FN},
         {"before augmentation, CR LF",
          crlf(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE),
-         "\n " + crlf(EIGEN_HEADING) + " \n" + "1      1.00 \n", EIGEN_FN},
+         heading_echo(crlf(EIGEN_HEADING)) + fn_console_line("1", "    1.00"), EIGEN_FN},
         // The table after augmentation holds the residual vectors too.
         {"after augmentation: not taken, the search goes on",
-         EIGEN_HEADING + RESIDUAL_AFTER + EIGEN_COLUMNS + EIGEN_UNITS + row_2 + PAGE + EIGEN_HEADING +
-             RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+         EIGEN_HEADING + RESIDUAL_AFTER + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE +
+             EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
          echo + EIGEN_CONSOLE, EIGEN_FN},
         // The line after the note has used up its turn: a heading there is
         // not noticed.
@@ -218,49 +104,34 @@ TEST(NaturalFrequencyPass, ResidualVectorNoteBeforeTheColumnHeadings) {
 
 TEST(NaturalFrequencyPass, RowFrequencies) {
     struct Row {
-        std::string line, fn, console;
+        std::string line, mode, frequency;
     };
     const std::vector<Row> rows = {
         // No fifth word yet in this run: the empty field gives 0.
-        {"        1    1.000000E+00\n", "1 \t     0.00 \n", "1      0.00 \n"},
-        {"        2         2    1.2E+01    3.5E+00    5.5E-01    1.0E+00    1.2E+01\n",
-         "2 \t     0.55 \n", "2      0.55 \n"},
+        {"        1    1.000000E+00\n", "1", "    0.00"},
+        {"        2         2    1.2E+01    3.5E+00    5.5E-01    1.0E+00    1.2E+01\n", "2", "    0.55"},
         // A short row: the fifth word of the row before.
-        {"        3    3.000000E+00\n", "3 \t     0.55 \n", "3      0.55 \n"},
-        {"        4         4    1.0E+01    1.0E+00    ABC    1.0E+00    1.0E+01\n",
-         "4 \t     0.00 \n", "4      0.00 \n"},
-        {"        5         5    1.0E+01    1.0E+00    1.5D+02    1.0E+00    1.0E+01\n",
-         "5 \t   150.00 \n", "5    150.00 \n"},
-        {"        6         6    1.0E+01    1.0E+00    12abc    1.0E+00    1.0E+01\n",
-         "6 \t    12.00 \n", "6     12.00 \n"},
-        {"        7         7    1.0E+01    1.0E+00    -2.5E+00    1.0E+00    1.0E+01\n",
-         "7 \t    -2.50 \n", "7     -2.50 \n"},
-        {"        8         8    6.0E+11    7.7E+05    1.234567E+05    1.0E+00    6.0E+11\n",
-         "8 \t 123456.70 \n", "8  123456.70 \n"},
-        {"        9         9    3.9E+03    6.2E+01    9.996E+00    1.0E+00    3.9E+03\n",
-         "9 \t    10.00 \n", "9     10.00 \n"},
+        {"        3    3.000000E+00\n", "3", "    0.55"},
+        {"        4         4    1.0E+01    1.0E+00    ABC    1.0E+00    1.0E+01\n", "4", "    0.00"},
+        {"        5         5    1.0E+01    1.0E+00    1.5D+02    1.0E+00    1.0E+01\n", "5", "  150.00"},
+        {"        6         6    1.0E+01    1.0E+00    12abc    1.0E+00    1.0E+01\n", "6", "   12.00"},
+        {"        7         7    1.0E+01    1.0E+00    -2.5E+00    1.0E+00    1.0E+01\n", "7", "   -2.50"},
+        // Wider than its field of 8.
+        {"        8         8    6.0E+11    7.7E+05    1.234567E+05    1.0E+00    6.0E+11\n", "8",
+         "123456.70"},
+        {"        9         9    3.9E+03    6.2E+01    9.996E+00    1.0E+00    3.9E+03\n", "9", "   10.00"},
         // A word of more than 19 characters keeps its first 19.
         {"   1234567890123456789012   10   1.0E+00   1.0E+00   2.0E+00   1.0E+00   1.0E+00\n",
-         "1234567890123456789 \t     2.00 \n", "1234567890123456789      2.00 \n"},
+         "1234567890123456789", "    2.00"},
     };
     std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
-    PassOutputs expected{.fn_console = "\n " + EIGEN_HEADING + " \n"};
+    PassOutputs expected{.fn_console = heading_echo(EIGEN_HEADING)};
     for (const Row &row : rows) {
         report += row.line;
-        expected.fn += row.fn;
-        expected.fn_console += row.console;
+        expected.fn += fn_line(row.mode, row.frequency);
+        expected.fn_console += fn_console_line(row.mode, row.frequency);
     }
     expect_run(report + PAGE, expected);
-}
-
-TEST(NaturalFrequencyPass, ReportEndingInsideTheTableKeepsEveryRow) {
-    const std::string last_row =
-        "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    "
-        "1.579137E+02";
-    const std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + last_row;
-    expect_run(report, {.fn_console = EIGEN_CONSOLE + "2      2.00 \n",
-                        .fn = "1 \t     1.00 \n"
-                              "2 \t     2.00 \n"});
 }
 
 TEST(NaturalFrequencyPass, OnlyTheFirstTableIsUsed) {
@@ -280,23 +151,19 @@ TEST(ParticipationFactorPass, CopiesTheTableThatFollowsTheEigenvalueTable) {
         // A second heading before the end marker is an ordinary table line.
         PF_HEADING + PAGE + PF_HEADING + PF_SKIPPED +
         "       9    9.000000E+00   -1.0E+00    1.0E+00    1.0E+00    1.0E+00\n" + PAGE;
-    expect_run(report,
-               {.fn_console = EIGEN_CONSOLE,
-                .fn = EIGEN_FN,
-                .pf_console = " " + PF_HEADING + " " + " " + PF_ROW_1 + " " + " \n " + " " + PF_ROW_2 +
-                              " " + " " + PF_HEADING + " ",
-                .pf = PF_HEADING + " \n" + PF_ROW_1 + " \n" + "\n \n" + PF_ROW_2 + " \n" + PF_HEADING +
-                      " \n"});
+    expect_run(report, {.fn_console = EIGEN_CONSOLE,
+                        .fn = EIGEN_FN,
+                        .pf_console = echoed(PF_HEADING, PF_ROW_1, "\n", PF_ROW_2, PF_HEADING),
+                        .pf = copied(PF_HEADING, PF_ROW_1, "\n", PF_ROW_2, PF_HEADING)});
 }
 
 TEST(ParticipationFactorPass, FindsNothingUnlessTheHeadingFollowsTheEigenvalueTable) {
     struct Case {
         std::string name, report, fn_console, fn;
     };
-    const std::string pf_table = PF_HEADING + PF_SKIPPED + PF_ROW_1 + PAGE;
     const std::vector<Case> cases = {
-        {"table before the eigenvalue table", pf_table + EIGEN_TABLE, EIGEN_CONSOLE, EIGEN_FN},
-        {"no eigenvalue table", pf_table, "", ""},
+        {"table before the eigenvalue table", PF_TABLE + EIGEN_TABLE, EIGEN_CONSOLE, EIGEN_FN},
+        {"no eigenvalue table", PF_TABLE, "", ""},
         {"no exact heading",
          EIGEN_TABLE + "   MODAL PARTICIPATION FACTOR\n" + "   modal participation factors\n" +
              PF_SKIPPED + PF_ROW_1 + PAGE,
@@ -322,8 +189,8 @@ TEST(ParticipationFactorPass, TableEndsAtTheFirstEndMarker) {
             EIGEN_TABLE + PF_HEADING + PF_SKIPPED + PF_ROW_1 + lower + end + PF_ROW_2 + PAGE;
         expect_run(report, {.fn_console = EIGEN_CONSOLE,
                             .fn = EIGEN_FN,
-                            .pf_console = " " + PF_HEADING + " " + " " + PF_ROW_1 + " " + " " + lower + " ",
-                            .pf = PF_HEADING + " \n" + PF_ROW_1 + " \n" + lower + " \n"});
+                            .pf_console = echoed(PF_HEADING, PF_ROW_1, lower),
+                            .pf = copied(PF_HEADING, PF_ROW_1, lower)});
     }
 }
 
@@ -331,14 +198,14 @@ TEST(ParticipationFactorPass, CopiesAtMost501TableLines) {
     std::string report = EIGEN_TABLE + PF_HEADING + PF_SKIPPED;
     PassOutputs expected{.fn_console = EIGEN_CONSOLE,
                          .fn = EIGEN_FN,
-                         .pf_console = " " + PF_HEADING + " ",
-                         .pf = PF_HEADING + " \n"};
+                         .pf_console = echoed(PF_HEADING),
+                         .pf = copied(PF_HEADING)};
     for (int n = 1; n <= 502; ++n) {
         const std::string line = "   line " + std::to_string(n) + "\n";
         report += line;
         if (n <= 501) {
-            expected.pf += line + " \n";
-            expected.pf_console += " " + line + " ";
+            expected.pf += copied(line);
+            expected.pf_console += echoed(line);
         }
     }
     expect_run(report + PAGE, expected);
@@ -351,25 +218,10 @@ TEST(ParticipationFactorPass, LongLinesAreCopiedInPiecesOf199Bytes) {
     const std::string dashes = std::string(198, '-');
     const std::string report = EIGEN_TABLE + PF_HEADING + long_blank + COLUMNS + NO_LINE + "\n" +
                                dashes + "NX  T1\n" + PF_ROW_1 + PAGE;
-    expect_run(report,
-               {.fn_console = EIGEN_CONSOLE,
-                .fn = EIGEN_FN,
-                .pf_console = " " + PF_HEADING + " " + " \n " + " " + dashes + "N" + " " + " X  T1\n " +
-                              " " + PF_ROW_1 + " ",
-                .pf = PF_HEADING + " \n" + "\n \n" + dashes + "N \n" + "X  T1\n \n" + PF_ROW_1 + " \n"});
-}
-
-TEST(ParticipationFactorPass, ReportEndingInsideTheTableIsCopiedAndRewound) {
-    // The effective mass table stands first: it is found only after a rewind.
-    const std::string last = without_newline(PF_ROW_2);
-    const std::string report = MEM_TABLE + EIGEN_TABLE + PF_HEADING + PF_SKIPPED + PF_ROW_1 + last;
     expect_run(report, {.fn_console = EIGEN_CONSOLE,
                         .fn = EIGEN_FN,
-                        .pf_console = " " + PF_HEADING + " " + " " + PF_ROW_1 + " " + " " + last + " ",
-                        .pf = PF_HEADING + " \n" + PF_ROW_1 + " \n" + last + " \n",
-                        .mem_console = MEM_CONSOLE,
-                        .mem = MEM_OUT,
-                        .fn_mem_386 = MEM_386});
+                        .pf_console = echoed(PF_HEADING, "\n", dashes + "N", "X  T1\n", PF_ROW_1),
+                        .pf = copied(PF_HEADING, "\n", dashes + "N", "X  T1\n", PF_ROW_1)});
 }
 
 /* ---------------------------------------------- modal effective mass ---- */
@@ -388,8 +240,7 @@ TEST(ModalEffectiveMassPass, CopiesTheTableAndScalesItsRows) {
                                "1.0E+00    1.0E+00\n";
     expect_run(report,
                {.mem_console = MEM_CONSOLE,
-                .mem = MEM_HEAD_OUT + MEM_ROW_1 + " \n" + row_12 + " \n" + lower + " \n" + "\n \n" +
-                       MEM_TOTAL + " \n" + "\n \n",
+                .mem = MEM_HEAD_OUT + copied(MEM_ROW_1, row_12, lower, "\n", MEM_TOTAL, "\n"),
                 // The total row holds E+ too: it gives its total line only.
                 .fn_mem_386 = MEM_ROW_1_386 +
                               "12 \t  1234.50 \t -1544.0000 \t  38.6000 \t 3860.0000 \t 772.0000 \t "
@@ -404,20 +255,20 @@ TEST(ModalEffectiveMassPass, HeadingLinesAreNeverRowsNorEndTheTable) {
     const std::string report = heading + kept_1 + kept_2 + "   TOTAL 7.0E+00  NX\n" +
                                "   6  6.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  NX\n" +
                                MEM_ROW_1 + PAGE;
-    expect_run(report, {.mem_console = " " + heading + " ",
-                        .mem = heading + " " + kept_1 + " " + kept_2 + " " + MEM_ROW_1 + " \n",
+    expect_run(report, {.mem_console = echoed(heading),
+                        .mem = heading + " " + kept_1 + " " + kept_2 + " " + copied(MEM_ROW_1),
                         .fn_mem_386 = MEM_ROW_1_386});
 }
 
 // The fraction tables and the weight table hold "MODAL EFFECTIVE" too.
 TEST(ModalEffectiveMassPass, PassesOverTheFractionAndWeightTables) {
     const std::string fraction_table =
-        "                            MODAL EFFECTIVE MASS FRACTION\n" + PF_SKIPPED +
+        FRACTION_HEADING + PF_SKIPPED +
         "       1    1.500000E+00    9.000000E-01    1.0E-01    1.0E-01    1.0E-01    1.0E-01    "
         "1.0E-01\n" +
         PAGE;
     const std::string weight_table =
-        "                            MODAL EFFECTIVE WEIGHT\n" + PF_SKIPPED +
+        WEIGHT_HEADING + PF_SKIPPED +
         "       1    1.500000E+00    3.860000E+02    1.0E+00    1.0E+00    1.0E+00    1.0E+00    "
         "1.0E+00\n" +
         PAGE;
@@ -465,7 +316,7 @@ TEST(ModalEffectiveMassPass, TableEndsAtTheFirstEndMarkerAfterWritingItsRow) {
             "       5    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00\n" +
             PAGE;
         expect_run(report, {.mem_console = MEM_CONSOLE,
-                            .mem = MEM_HEAD_OUT + MEM_ROW_1 + " \n",
+                            .mem = MEM_HEAD_OUT + copied(MEM_ROW_1),
                             .fn_mem_386 = MEM_ROW_1_386 + c.row_386});
     }
 }
@@ -501,7 +352,7 @@ TEST(ModalEffectiveMassPass, RowsThatFailToParseRepeatTheHeldValues) {
     PassOutputs expected{.mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT};
     for (const Row &row : rows) {
         report += row.line;
-        expected.mem += row.line + " \n";
+        expected.mem += copied(row.line);
         expected.fn_mem_386 += row.row_386;
     }
     expect_run(report + PAGE, expected);
@@ -521,9 +372,9 @@ TEST(ModalEffectiveMassPass, ReadsAtMost501TableLines) {
     for (int n = 1; n <= 500; ++n) {
         const std::string line = "   line " + std::to_string(n) + "\n";
         report += line;
-        expected.mem += line + " \n";
+        expected.mem += copied(line);
     }
-    expected.mem += row_501 + " \n";
+    expected.mem += copied(row_501);
     expect_run(report + row_501 + row_502 + PAGE, expected);
 }
 
@@ -537,22 +388,10 @@ TEST(ModalEffectiveMassPass, HeadingOnTheLastLineIsCopiedThreeTimes) {
     // the line buffer. The mass block before it is found after the rewind.
     const std::string heading = "   MODAL EFFECTIVE MASS";
     expect_run(MASS_BLOCK + heading,
-               {.mem_console = " " + heading + " ",
+               {.mem_console = echoed(heading),
                 .mem = heading + " " + heading + " " + heading + " ",
                 .mass_console = MASS_CONSOLE,
                 .mass = MASS_OUT});
-}
-
-TEST(ModalEffectiveMassPass, ReportEndingInsideTheTableKeepsEveryRow) {
-    const std::string last =
-        "       2    2.500000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
-        "1.000000E+00    1.000000E+00";
-    expect_run(MEM_HEAD_LINES + MEM_ROW_1 + last,
-               {.mem_console = MEM_CONSOLE,
-                .mem = MEM_HEAD_OUT + MEM_ROW_1 + " \n" + last + " \n",
-                .fn_mem_386 = MEM_ROW_1_386 +
-                              "2 \t     2.50 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 "
-                              "\t 386.0000 \n"});
 }
 
 /* -------------------------------------------------- rigid-body mass ---- */
@@ -579,39 +418,34 @@ TEST(RigidBodyMassPass, MassIsTheSecondWordOfTheThirdLineTimes386_04) {
                     .mem_console = MEM_CONSOLE,
                     .mem = MEM_OUT,
                     .fn_mem_386 = MEM_386,
-                    .mass_console = " " + MASS_MARKER + " " + " " + MASS_X + " " + " " + c.third_line +
-                                    " " + mass_line,
-                    .mass = MASS_MARKER + " \n" + MASS_X + " \n" + c.third_line + " \n" + mass_line});
+                    .mass_console = echoed(MASS_MARKER, MASS_X, c.third_line) + mass_line,
+                    .mass = copied(MASS_MARKER, MASS_X, c.third_line) + mass_line});
     }
 }
 
 TEST(RigidBodyMassPass, MarkerOnTheLastLineIsCopiedThreeTimes) {
     for (const std::string marker : {"   MASS   2.0E+00   X-C.G.\n", "   MASS   2.0E+00   X-C.G."}) {
         SCOPED_TRACE(marker);
-        const std::string echo = " " + marker + " ";
-        const std::string copy = marker + " \n";
         const std::string mass_line = "\n\n mass =      772.080 lbm\n";
-        expect_run("0  preamble\n" + marker, {.mass_console = echo + echo + echo + mass_line,
-                                              .mass = copy + copy + copy + mass_line});
+        expect_run("0  preamble\n" + marker,
+                   {.mass_console = echoed(marker, marker, marker) + mass_line,
+                    .mass = copied(marker, marker, marker) + mass_line});
     }
 }
 
 TEST(RigidBodyMassPass, MarkerOnTheNextToLastLineParsesTheLastLineTwice) {
     const std::string last = "   X   3.0E+00\n";
     const std::string mass_line = "\n\n mass =     1158.120 lbm\n";
-    expect_run(MASS_MARKER + last,
-               {.mass_console = " " + MASS_MARKER + " " + " " + last + " " + " " + last + " " + mass_line,
-                .mass = MASS_MARKER + " \n" + last + " \n" + last + " \n" + mass_line});
+    expect_run(MASS_MARKER + last, {.mass_console = echoed(MASS_MARKER, last, last) + mass_line,
+                                    .mass = copied(MASS_MARKER, last, last) + mass_line});
 }
 
 TEST(RigidBodyMassPass, OnlyTheFirstMarkerCounts) {
     const std::string second = "                          X-C.G. ALSO HERE   5.0E+00\n";
     const std::string report =
         MASS_MARKER + second + MASS_Y + MASS_MARKER + MASS_X + "   Y   9.0E+00\n";
-    expect_run(report,
-               {.mass_console = " " + MASS_MARKER + " " + " " + second + " " + " " + MASS_Y + " " +
-                                MASS_LINE_386,
-                .mass = MASS_MARKER + " \n" + second + " \n" + MASS_Y + " \n" + MASS_LINE_386});
+    expect_run(report, {.mass_console = echoed(MASS_MARKER, second, MASS_Y) + MASS_LINE_386,
+                        .mass = copied(MASS_MARKER, second, MASS_Y) + MASS_LINE_386});
 }
 
 TEST(RigidBodyMassPass, FindsNothingWithoutTheExactMarker) {
@@ -624,6 +458,51 @@ TEST(AllPasses, EmptyReportGivesEmptyOutputs) {
     expect_run("", {});
 }
 
+// A table loop that meets the end of the report ends its table there; what it
+// read is written, and the passes after it go on as after a table's end.
+TEST(AllPasses, ReportEndingInsideATableKeepsWhatWasRead) {
+    const std::string last_eigen_row = without_newline(EIGEN_ROW_2);
+    const std::string last_pf_row = without_newline(PF_ROW_2);
+    const std::string last_mem_row =
+        "       2    2.500000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
+        "1.000000E+00    1.000000E+00";
+    struct Case {
+        std::string name, report;
+        PassOutputs expected;
+    };
+    const std::vector<Case> cases = {
+        {"the eigenvalue table",
+         EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + last_eigen_row,
+         {.fn_console = EIGEN_CONSOLE + EIGEN_ROW_2_CONSOLE, .fn = EIGEN_FN + EIGEN_ROW_2_FN}},
+        // The effective mass table stands first: it is found only after the
+        // participation factor pass rewinds.
+        {"the participation factor table",
+         MEM_TABLE + EIGEN_TABLE + PF_HEADING + PF_SKIPPED + PF_ROW_1 + last_pf_row,
+         {.fn_console = EIGEN_CONSOLE,
+          .fn = EIGEN_FN,
+          .pf_console = echoed(PF_HEADING, PF_ROW_1, last_pf_row),
+          .pf = copied(PF_HEADING, PF_ROW_1, last_pf_row),
+          .mem_console = MEM_CONSOLE,
+          .mem = MEM_OUT,
+          .fn_mem_386 = MEM_386}},
+        // The mass block stands first: it is found only after the effective
+        // mass pass rewinds.
+        {"the effective mass table",
+         MASS_BLOCK + MEM_HEAD_LINES + MEM_ROW_1 + last_mem_row,
+         {.mem_console = MEM_CONSOLE,
+          .mem = MEM_HEAD_OUT + copied(MEM_ROW_1, last_mem_row),
+          .fn_mem_386 = MEM_ROW_1_386 +
+                        "2 \t     2.50 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 "
+                        "\t 386.0000 \n",
+          .mass_console = MASS_CONSOLE,
+          .mass = MASS_OUT}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.report, c.expected);
+    }
+}
+
 // The mass block and the effective mass table stand before the eigenvalue
 // table: both passes read from the first byte. Lines ending in CR LF keep
 // their carriage return wherever they are copied or echoed.
@@ -633,21 +512,17 @@ TEST(AllPasses, EachPassFindsItsSectionWithEitherLineEnd) {
         const auto end = [with_cr](const std::string &lines) { return with_cr ? crlf(lines) : lines; };
         const std::string report = end(MASS_BLOCK + MEM_TABLE + EIGEN_TABLE + PF_HEADING + PF_SKIPPED +
                                        PF_ROW_1 + PF_ROW_2 + PAGE);
-        const std::string mass_line = "\n\n mass =      386.040 lbm\n";
-        expect_run(
-            report,
-            {.fn_console = "\n " + end(EIGEN_HEADING) + " \n" + "1      1.00 \n",
-             .fn = EIGEN_FN,
-             .pf_console = " " + end(PF_HEADING) + " " + " " + end(PF_ROW_1) + " " + " " +
-                           end(PF_ROW_2) + " ",
-             .pf = end(PF_HEADING) + " \n" + end(PF_ROW_1) + " \n" + end(PF_ROW_2) + " \n",
-             .mem_console = " " + end(MEM_HEADING) + " ",
-             .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " " + end(MEM_ROW_1) + " \n" +
-                    end("\n") + " \n" + end(MEM_TOTAL) + " \n",
-             .fn_mem_386 = MEM_386,
-             .mass_console = " " + end(MASS_MARKER) + " " + " " + end(MASS_X) + " " + " " + end(MASS_Y) +
-                             " " + mass_line,
-             .mass = end(MASS_MARKER) + " \n" + end(MASS_X) + " \n" + end(MASS_Y) + " \n" + mass_line});
+        expect_run(report,
+                   {.fn_console = heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00"),
+                    .fn = EIGEN_FN,
+                    .pf_console = echoed(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2)),
+                    .pf = copied(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2)),
+                    .mem_console = echoed(end(MEM_HEADING)),
+                    .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " " +
+                           copied(end(MEM_ROW_1), end("\n"), end(MEM_TOTAL)),
+                    .fn_mem_386 = MEM_386,
+                    .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
+                    .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386});
     }
 }
 
@@ -656,40 +531,32 @@ TEST(AllPasses, EachPassFindsItsSectionWithEitherLineEnd) {
 // weight table stands before the mass table. Lines that hold "PAGE" without
 // the leading "1", or begin with "1" without "PAGE", end no table.
 TEST(AllPasses, AnotherSolversReportWithEitherLineEnd) {
-    const std::string eigen_row_2 =
-        "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    "
-        "1.579137E+02\n";
-    const std::string weight_table = "                            MODAL EFFECTIVE WEIGHT\n" + PF_SKIPPED +
-                                     MEM_ROW_1 + "\n" + MEM_TOTAL + MSC_PAGE;
+    const std::string weight_table = WEIGHT_HEADING + PF_SKIPPED + MEM_ROW_1 + "\n" + MEM_TOTAL + MSC_PAGE;
+    const std::string look_alikes = PAGE_NOT_FIRST + ONE_WITHOUT_PAGE;
     for (const bool with_cr : {false, true}) {
         SCOPED_TRACE(with_cr ? "CR LF" : "LF");
         const auto end = [with_cr](const std::string &lines) { return with_cr ? crlf(lines) : lines; };
-        const std::string look_alikes = PAGE_NOT_FIRST + ONE_WITHOUT_PAGE;
         const std::string report =
             end(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
-                look_alikes + eigen_row_2 + MSC_PAGE + EIGEN_ROW_1 + PF_HEADING + PF_SKIPPED +
+                look_alikes + EIGEN_ROW_2 + MSC_PAGE + EIGEN_ROW_1 + PF_HEADING + PF_SKIPPED +
                 PF_ROW_1 + look_alikes + PF_ROW_2 + MSC_PAGE + PF_ROW_1 + weight_table +
                 MEM_HEAD_LINES + MEM_ROW_1 + look_alikes + MEM_TOTAL + MSC_PAGE + MEM_ROW_1 +
                 MASS_BLOCK);
-        const std::string mass_line = "\n\n mass =      386.040 lbm\n";
+        const std::string pf_lines[] = {PF_HEADING, PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2};
         PassOutputs expected{
-            .fn_console = "\n " + end(EIGEN_HEADING) + " \n" + "1      1.00 \n" + "2      2.00 \n",
-            .fn = "1 \t     1.00 \n"
-                  "2 \t     2.00 \n",
-            .pf_console = " " + end(PF_HEADING) + " ",
-            .pf = end(PF_HEADING) + " \n",
-            .mem_console = " " + end(MEM_HEADING) + " ",
-            .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " ",
+            .fn_console = heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00") +
+                          EIGEN_ROW_2_CONSOLE,
+            .fn = EIGEN_FN + EIGEN_ROW_2_FN,
+            .mem_console = echoed(end(MEM_HEADING)),
+            .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " " +
+                   copied(end(MEM_ROW_1), end(PAGE_NOT_FIRST), end(ONE_WITHOUT_PAGE), end(MEM_TOTAL)),
             .fn_mem_386 = MEM_386,
-            .mass_console = " " + end(MASS_MARKER) + " " + " " + end(MASS_X) + " " + " " + end(MASS_Y) +
-                            " " + mass_line,
-            .mass = end(MASS_MARKER) + " \n" + end(MASS_X) + " \n" + end(MASS_Y) + " \n" + mass_line};
-        for (const std::string &line : {PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2}) {
-            expected.pf_console += " " + end(line) + " ";
-            expected.pf += end(line) + " \n";
+            .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
+            .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386};
+        for (const std::string &line : pf_lines) {
+            expected.pf_console += echoed(end(line));
+            expected.pf += copied(end(line));
         }
-        for (const std::string &line : {MEM_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, MEM_TOTAL})
-            expected.mem += end(line) + " \n";
         expect_run(report, expected);
     }
 }

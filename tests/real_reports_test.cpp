@@ -1,27 +1,30 @@
-// End-to-end runs on printed reports of real Nastran runs: every report runs
-// to completion, and two of them give exactly the outputs frozen under
+// End-to-end runs on printed reports of real Nastran runs: every report in
+// the folder runs to completion, with the frequencies and mass the table
+// below knows of it, and three of them give exactly the outputs frozen under
 // tests/golden/<report stem>/.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "expect_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Named as users of the platform name it (on Windows: drive letter, backslashes).
 // The reports stand beside the checkout (shared/reports/real), where CI
 // puts them; a clone without them skips these tests.
 #define SKIP_WITHOUT_REAL_REPORTS()                                                  \
     if (!fs::is_directory(REAL_REPORTS))                                             \
     GTEST_SKIP() << "no real reports in " REAL_REPORTS
 
+// Named as users of the platform name it (on Windows: drive letter, backslashes).
 std::string report_path(const std::string &name) {
     return std::string(REAL_REPORTS) + static_cast<char>(fs::path::preferred_separator) + name;
 }
@@ -34,22 +37,17 @@ std::size_t line_count(const std::string &bytes) {
     return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-bool ends_with(const std::string &bytes, const std::string &tail) {
-    return bytes.size() >= tail.size() &&
-           bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 /* ------------------------------------------------- every report runs ---- */
 
 struct RealReport {
-    const char *name;
-    std::size_t fn_rows;    // lines of fn.out
-    const char *mass_line;  // last line of mass.out; "" when it stays empty
+    std::string name;
+    std::optional<std::size_t> fn_rows{};  // lines of fn.out, when known
+    std::optional<std::string> mass_line{};  // last line of mass.out; "" when it stays empty
 };
 
 // fn.out ends at the first page header: the NX, Simcenter and MSC reports
 // each print their own.
-const RealReport REAL_REPORT_TABLE[] = {
+const RealReport KNOWN_REPORTS[] = {
     {"nx10_sol103_meffmass_250modes_crlf.f06", 50, " mass =  2772231.992 lbm\n"},
     {"nx51_sol103_folding_wing_gpwg.f06", 35, " mass =     3894.290 lbm\n"},
     {"simcenter2412_semodes_givens_eigen_only.f06", 21, ""},
@@ -57,18 +55,24 @@ const RealReport REAL_REPORT_TABLE[] = {
     {"msc2019_sol103_tenbar_gpwg_crlf.f06", 8, " mass =     7995.649 lbm\n"},
 };
 
+// The known reports, then any other report in the folder, of which only
+// that it runs to completion is known.
+std::vector<RealReport> real_reports() {
+    std::vector<RealReport> reports(std::begin(KNOWN_REPORTS), std::end(KNOWN_REPORTS));
+    std::error_code missing;
+    for (const fs::directory_entry &entry : fs::directory_iterator(REAL_REPORTS, missing)) {
+        const std::string name = entry.path().filename().string();
+        const bool known = std::any_of(reports.begin(), reports.end(),
+                                       [&name](const RealReport &r) { return r.name == name; });
+        if (entry.path().extension() == ".f06" && !known)
+            reports.push_back({name});
+    }
+    return reports;
+}
+
 // Names the report in test listings.
 void PrintTo(const RealReport &report, std::ostream *out) {
     *out << report.name;
-}
-
-// The parts of a completed run that hold for any report.
-void expect_completed_run(const std::string &path, const WorkDir &dir, const RunResult &run) {
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.console.starts_with(text_file(console_before_passes(path))));
-    EXPECT_TRUE(ends_with(run.console, text_file(console_after_passes())));
-    for (const char *name : OUTPUT_NAMES)
-        EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
 }
 
 class EveryReport : public testing::TestWithParam<RealReport> {};
@@ -80,36 +84,29 @@ TEST_P(EveryReport, RunsToCompletion) {
     WorkDir dir;
     const RunResult run = run_f06modes(dir.path(), path + "\n");
 
-    expect_completed_run(path, dir, run);
-    EXPECT_EQ(line_count(file_bytes(dir.path() / "fn.out")), report.fn_rows);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.console.starts_with(text_file(console_before_passes(path))));
+    EXPECT_TRUE(run.console.ends_with(text_file(console_after_passes())));
+    for (const char *name : OUTPUT_NAMES)
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
+    if (report.fn_rows) {
+        EXPECT_EQ(line_count(file_bytes(dir.path() / "fn.out")), *report.fn_rows);
+    }
     const std::string mass = file_bytes(dir.path() / "mass.out");
-    if (*report.mass_line == '\0') {
+    if (report.mass_line && report.mass_line->empty()) {
         EXPECT_EQ(mass, "");
-    } else {
-        EXPECT_TRUE(ends_with(mass, text_file(std::string("\n\n") + report.mass_line))) << mass;
+    } else if (report.mass_line) {
+        EXPECT_TRUE(mass.ends_with(text_file("\n\n" + *report.mass_line))) << mass;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RealReports, EveryReport, testing::ValuesIn(REAL_REPORT_TABLE),
+INSTANTIATE_TEST_SUITE_P(RealReports, EveryReport, testing::ValuesIn(real_reports()),
                          [](const testing::TestParamInfo<RealReport> &info) {
-                             return stem_of(info.param.name);
+                             std::string name = stem_of(info.param.name);
+                             std::replace_if(name.begin(), name.end(),
+                                             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
                          });
-
-// Reports added to the folder later, which the table does not know yet.
-TEST(RealReports, UnlistedReportsRunToCompletion) {
-    SKIP_WITHOUT_REAL_REPORTS();
-    for (const fs::directory_entry &entry : fs::directory_iterator(REAL_REPORTS)) {
-        const std::string name = entry.path().filename().string();
-        const bool listed = std::any_of(std::begin(REAL_REPORT_TABLE), std::end(REAL_REPORT_TABLE),
-                                        [&name](const RealReport &r) { return name == r.name; });
-        if (entry.path().extension() != ".f06" || listed)
-            continue;
-        SCOPED_TRACE(name);
-        WorkDir dir;
-        const RunResult run = run_f06modes(dir.path(), entry.path().string() + "\n");
-        expect_completed_run(entry.path().string(), dir, run);
-    }
-}
 
 /* ----------------------------------------------------- golden outputs ---- */
 
@@ -118,25 +115,43 @@ TEST(RealReports, UnlistedReportsRunToCompletion) {
 // by its path. The golden files hold the text as written with "\n" line ends.
 const fs::path GOLDEN_DIR = GOLDEN;
 
+// The console text between two marks of the golden console.
+std::string between(const std::string &console, const std::string &from, const std::string &to) {
+    const std::size_t start = console.find(from);
+    const std::size_t end = start == std::string::npos ? start : console.find(to, start + from.size());
+    EXPECT_TRUE(start != std::string::npos && end != std::string::npos) << from << " ... " << to;
+    return start == std::string::npos || end == std::string::npos
+               ? ""
+               : console.substr(start + from.size(), end - start - from.size());
+}
+
+// The golden outputs of a report, the console split into what each pass
+// prints after its announcement and entry lines.
+PassOutputs golden_outputs(const fs::path &golden) {
+    const std::string console = file_bytes(golden / "console.txt") + "<end>";
+    const auto file = [&golden](const char *name) { return file_bytes(golden / name); };
+    EXPECT_EQ(file("fn_mem.out"), "");
+    EXPECT_EQ(file("fn_mem_u.out"), "");
+    return {.fn_console = between(console, "\n ref 1 \n\n", "\n ref 2 \n\n"),
+            .fn = file("fn.out"),
+            .pf_console = between(console, "\n ref 2 \n\n\n in pf \n", "\n ref 3 \n\n"),
+            .pf = file("pf.out"),
+            .mem_console = between(console, "\n ref 3 \n\n\n find MEM \n", "\n ref 4 \n\n"),
+            .mem = file("mem.out"),
+            .fn_mem_386 = file("fn_mem_386.out"),
+            .mass_console = between(console, "\n ref 4 \n\n", "\n\n<end>"),
+            .mass = file("mass.out")};
+}
+
 class GoldenReport : public testing::TestWithParam<const char *> {};
 
 TEST_P(GoldenReport, OutputsMatchByteForByte) {
     SKIP_WITHOUT_REAL_REPORTS();
-    const std::string name = GetParam();
-    const std::string path = report_path(name);
-    const fs::path golden = GOLDEN_DIR / stem_of(name);
+    const std::string path = report_path(GetParam());
+    const fs::path golden = GOLDEN_DIR / stem_of(GetParam());
     ASSERT_TRUE(fs::is_directory(golden)) << golden;
     WorkDir dir;
-    const RunResult run = run_f06modes(dir.path(), path + "\n");
-
-    EXPECT_EQ(run.status, 0);
-    const std::string console = console_before_passes(path) +
-                                file_bytes(golden / "console.txt") + console_after_passes();
-    EXPECT_TRUE(same_bytes(run.console, text_file(console))) << "console";
-    for (const char *output : OUTPUT_NAMES)
-        EXPECT_TRUE(same_bytes(file_bytes(dir.path() / output),
-                               text_file(file_bytes(golden / output))))
-            << output;
+    expect_run(dir, golden_outputs(golden), {.input = path + "\n", .report_name = path});
 }
 
 // The NX 10 report has CR LF line ends and prints two effective mass fraction

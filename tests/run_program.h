@@ -1,11 +1,14 @@
-// Runs the built f06modes as a user would: in a fresh working directory, the
-// name piped into standard input, without a terminal or console (a new
-// session on POSIX systems, a detached process on Windows).
+// The one way the tests start f06modes: in a working directory of their own,
+// with standard input and output set up as a user's shell, script or
+// pipeline would, and without a terminal or console (a new session on POSIX
+// systems, a detached process on Windows), so that the key wait ends at once.
+// The platform code is in run_program_posix.cpp and run_program_windows.cpp.
 #pragma once
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 // Skips the rest of a test on Windows, which lacks what it needs.
 #ifdef _WIN32
@@ -13,11 +16,6 @@
 #else
 #define POSIX_ONLY(needs) static_cast<void>(0)
 #endif
-
-struct RunResult {
-    int status = -1;      // exit status, or -1 when killed by a signal
-    std::string console;  // everything written to standard output
-};
 
 // A fresh, empty working directory under the system's temporary directory,
 // removed when the object goes.
@@ -38,56 +36,52 @@ private:
     std::filesystem::path path_;
 };
 
-// Runs f06modes in dir with input on standard input and collects its console.
-RunResult run_f06modes(const std::filesystem::path &dir, const std::string &input);
-
-#ifndef _WIN32
-// Writes the input into a pipe to a child, as far as the child takes it,
-// then closes the pipe.
-void send_and_close(int fd, const std::string &input);
-#endif
-
-// The console a run prints before its first pass: banner, prompt, the blank
-// line and the eight progress lines, for a report of this name.
-std::string console_before_passes(const std::string &report_name);
-
-// The console a run prints after its last pass: output list and key prompt.
-std::string console_after_passes();
-
-// The bytes a text stream writes for this text: on Windows each "\n" becomes
-// "\r\n" (so a copied report line ending in "\r\n" becomes "\r\r\n");
-// elsewhere the text itself. For the expected console and output files.
-std::string text_file(const std::string &text);
-
-// What the four passes print and write for one report. The console fields
-// hold a pass's own text only: not the announcement lines, the entry lines
-// "\n in pf \n" and "\n find MEM \n", nor the mass pass's closing "\n\n".
-struct PassOutputs {
-    std::string fn_console{};
-    std::string fn{};
-    std::string pf_console{};
-    std::string pf{};
-    std::string mem_console{};
-    std::string mem{};
-    std::string fn_mem_386{};
-    std::string mass_console{};
-    std::string mass{};
-};
-
-// The whole console of a completed run on the report of this name, as the
-// platform's text stream writes it.
-std::string expected_console(const std::string &report_name, const PassOutputs &passes);
-
-// Compares the seven output files in dir with what the passes must write.
-void expect_output_files(const WorkDir &dir, const PassOutputs &expected);
-
-// Whether the bytes are the expected ones; a failure tells where the first
-// difference lies and shows the bytes around it, so files of megabytes stay
-// readable.
-::testing::AssertionResult same_bytes(const std::string &actual, const std::string &expected);
-
 // The bytes of a file, or "<missing>" when it cannot be read.
 std::string file_bytes(const std::filesystem::path &file);
 
-// The seven output names, in slot order.
-extern const char *const OUTPUT_NAMES[7];
+// Standard input of the program: a pipe that the test writes the input into
+// and then closes; the same pipe held open until the program ends; closed;
+// or a directory, which every read fails on. Only a pipe on Windows.
+enum class Input { piped, piped_held_open, closed, directory };
+
+// Standard output of the program: a pipe read to its end; closed; closed
+// with standard error; a pipe whose reader has gone before the run; a pipe
+// whose reader leaves after its first read, as `head -1` does. Only a pipe
+// on Windows.
+enum class Output { piped, closed, closed_with_errors, reader_gone, reader_leaves_early };
+
+struct RunOptions {
+    std::string input{};  // what is typed on standard input
+    Input in = Input::piped;
+    Output out = Output::piped;
+    // Largest file the program may write, in bytes (`ulimit -f`); 0: none.
+    long file_size_limit = 0;
+    // The program and its arguments; f06modes itself unless a test builds a
+    // variant of it.
+    std::vector<std::string> command = {F06MODES};
+    // NAME=VALUE pairs added to the program's environment.
+    std::vector<std::string> environment{};
+};
+
+struct RunResult {
+    int status = -1;      // exit status, or -1 when ended by a signal
+    int signal = 0;       // the signal that ended it, if one did
+    std::string console;  // what was read of standard output
+};
+
+// Runs the program in dir. Standard input is fed while standard output is
+// drained, so neither side waits for the other however much each holds.
+RunResult run_f06modes(const std::filesystem::path &dir, const RunOptions &options);
+
+// Runs f06modes in dir with the input typed on a piped standard input.
+RunResult run_f06modes(const std::filesystem::path &dir, const std::string &input);
+
+// The bytes a text stream writes for this text: on Windows each "\n" becomes
+// "\r\n" (so a copied report line ending in "\r\n" becomes "\r\r\n");
+// elsewhere the text itself.
+std::string text_file(const std::string &text);
+
+// What describes a directory entry besides its bytes: on POSIX systems its
+// inode (so that a file replaced by another of the same content shows),
+// mode, size and modification time; on Windows its type, size and time.
+std::string file_identity(const std::filesystem::path &entry);

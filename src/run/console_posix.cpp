@@ -79,7 +79,10 @@ void prepare_console() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         if (fcntl(fd, F_GETFD) == -1)
             open("/dev/null", O_RDWR);  // takes the lowest free descriptor: fd
+    // A write to a gone reader or past the file-size limit fails; it is
+    // reported when its file is closed.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int wait_for_key() {

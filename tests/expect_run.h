@@ -1,0 +1,118 @@
+// What a run of f06modes must print and write, and the one check of it that
+// every end-to-end test uses: expect_run. Also the rules by which the passes
+// copy and echo report lines, stated once, for building expected outputs.
+#pragma once
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+/* ------------------------------------------------ output formats ---- */
+
+// Report lines echoed on the console: each a blank, the line, a blank.
+template <class... Lines>
+std::string echoed(const Lines &...lines) {
+    return ((" " + std::string(lines) + " ") + ...);
+}
+
+// Report lines copied into a file: each the line, a blank, a newline.
+template <class... Lines>
+std::string copied(const Lines &...lines) {
+    return ((std::string(lines) + " \n") + ...);
+}
+
+// The eigenvalue heading line echoed on the console: a newline, a blank, the
+// line, a blank and a newline.
+std::string heading_echo(const std::string &line);
+
+// A mode's line in fn.out and on the console: the mode number as printed,
+// then the frequency as printed in its field of 8.
+std::string fn_line(const std::string &mode, const std::string &frequency);
+std::string fn_console_line(const std::string &mode, const std::string &frequency);
+
+// The same text with every line feed preceded by a carriage return.
+std::string crlf(const std::string &text);
+
+// The text without its last byte (a report line without its line end).
+std::string without_newline(const std::string &line);
+
+/* ------------------------------------------------------- a run ---- */
+
+// The seven output names, in slot order.
+extern const char *const OUTPUT_NAMES[7];
+
+// What the four passes print and write for one report. The console fields
+// hold a pass's own text only: not the announcement lines, the entry lines
+// "\n in pf \n" and "\n find MEM \n", nor the mass pass's closing "\n\n".
+// closing holds what the run prints when it closes the files (an I/O error).
+struct PassOutputs {
+    std::string fn_console{};
+    std::string fn{};
+    std::string pf_console{};
+    std::string pf{};
+    std::string mem_console{};
+    std::string mem{};
+    std::string fn_mem_386{};
+    std::string mass_console{};
+    std::string mass{};
+    std::string closing{};
+};
+
+// The name the tests give the report, unless a test is about the name.
+inline const std::string REPORT_NAME = "model.f06";
+
+// How a test runs f06modes on its report, beyond the defaults.
+struct RunSetup {
+    std::string input = REPORT_NAME + "\n";  // typed at the prompt
+    std::string report_name = REPORT_NAME;   // the name the run reads at the prompt and prints
+    Input in = Input::piped;
+    Output out = Output::piped;
+    int status = 0;  // the exit status the run must end with
+    // The slot whose file cannot be opened (0 for the report, 1 to 7 for the
+    // outputs in slot order), where the run stops; -1 when all open.
+    int open_fails_at = -1;
+    std::vector<std::string> on_full_device{};  // outputs made links to /dev/full (POSIX)
+    long file_size_limit = 0;   // `ulimit -f` in bytes; 0: none
+    std::vector<std::string> command = {F06MODES};
+    std::vector<std::string> environment{};
+    bool bystanders = false;  // other files beside the report, which must be left as they were
+};
+
+// Writes the report into a fresh working directory under setup.report_name,
+// runs f06modes there and compares the exit status, the console and all
+// seven output files, byte for byte, with the expected ones.
+void expect_run(const std::string &report, const PassOutputs &expected, const RunSetup &setup = {});
+
+// The same in a directory the test has prepared. A run that stops at a file
+// it cannot open must have created or emptied the outputs before that file
+// and left the others as they were; expected is not used then.
+void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup = {});
+
+// The console a run prints before its first pass: banner, prompt, the blank
+// line and the eight progress lines, for a report of this name.
+std::string console_before_passes(const std::string &report_name);
+
+// The console a run prints after its last pass: output list and key prompt.
+std::string console_after_passes();
+
+// The whole console of a completed run on the report of this name, as the
+// platform's text stream writes it.
+std::string expected_console(const std::string &report_name, const PassOutputs &passes);
+
+// The console of a run that stops at a file it cannot open: banner, prompt,
+// the blank line, the progress lines of the opened_slots slots opened before
+// it (the report's first), then the failure line naming the next slot's file.
+std::string failed_open_console(const std::string &report_name, int opened_slots);
+
+// Compares the seven output files in dir with what the passes must write;
+// the files named unread (links to a device) are not read.
+void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
+                         const std::vector<std::string> &unread = {});
+
+// Whether the bytes are the expected ones; a failure tells where the first
+// difference lies and shows the bytes around it, so files of megabytes stay
+// readable.
+::testing::AssertionResult same_bytes(const std::string &actual, const std::string &expected);

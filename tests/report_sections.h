@@ -1,0 +1,117 @@
+// The hand-made pieces of reports that the end-to-end tests put together, in
+// the layout NX Nastran prints them, and what the passes print and write for
+// each. A test builds its report from these and states only what it changes.
+#pragma once
+
+#include <string>
+
+#include "expect_run.h"
+
+/* -------------------------------------------------- page headers ---- */
+
+// A page header: it ends every table.
+inline const std::string PAGE =
+    "1    MODEL A                        MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    12\n";
+inline const std::string SIMCENTER_PAGE =
+    "1    MODEL A                        MAY 5, 2021  SIMCENTER NASTRAN 10/ 3/24   PAGE    12\n";
+// Another solver's page header: neither NX nor SIMCENTER, only the page feed
+// "1" and "PAGE".
+inline const std::string MSC_PAGE =
+    "1                          FEBRUARY   2, 2025  MSC Nastran 12/ 1/17   PAGE     1\n";
+// Lines inside a table that look like a page header in one respect only.
+inline const std::string PAGE_NOT_FIRST = "   SEE PAGE 3 FOR THE MODE SHAPES\n";
+inline const std::string ONE_WITHOUT_PAGE = "1    MODEL A    MAY 5, 2021\n";
+
+/* -------------------------------------------- eigenvalue table ---- */
+
+inline const std::string EIGEN_HEADING = "                              R E A L   E I G E N V A L U E S\n";
+inline const std::string EIGEN_COLUMNS =
+    "   MODE    EXTRACTION      EIGENVALUE     RADIANS      CYCLES     GENERALIZED    GENERALIZED\n";
+inline const std::string EIGEN_UNITS =
+    "    NO.       ORDER                                                   MASS          STIFFNESS\n";
+inline const std::string EIGEN_ROW_1 =
+    "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1.000000E+00    3.947842E+01\n";
+inline const std::string EIGEN_ROW_2 =
+    "        2         2    1.579137E+02    1.256637E+01    2.000000E+00    1.000000E+00    1.579137E+02\n";
+inline const std::string EIGEN_TABLE = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
+inline const std::string EIGEN_CONSOLE = heading_echo(EIGEN_HEADING) + fn_console_line("1", "    1.00");
+inline const std::string EIGEN_FN = fn_line("1", "    1.00");
+inline const std::string EIGEN_ROW_2_CONSOLE = fn_console_line("2", "    2.00");
+inline const std::string EIGEN_ROW_2_FN = fn_line("2", "    2.00");
+// With residual vectors on, a note stands between the heading and the
+// column headings.
+inline const std::string RESIDUAL_BEFORE = "                  (BEFORE AUGMENTATION OF RESIDUAL VECTORS)\n";
+inline const std::string RESIDUAL_AFTER = "                  (AFTER AUGMENTATION OF RESIDUAL VECTORS)\n";
+
+/* ------------------------------------ participation factor table ---- */
+
+inline const std::string PF_HEADING = "                                MODAL PARTICIPATION FACTORS\n";
+inline const std::string COLUMNS =
+    "    MODE     FREQUENCY        T1        T2        T3        R1        R2        R3\n";
+inline const std::string NO_LINE = "     NO.\n";
+// The four lines after the heading: blank, column headings, "NO.", blank.
+inline const std::string PF_SKIPPED = "\n" + COLUMNS + NO_LINE + "\n";
+inline const std::string PF_ROW_1 =
+    "       1    1.000000E+00   -6.435597E+01    1.533390E+00    8.472260E-02   -4.848222E+03\n";
+inline const std::string PF_ROW_2 =
+    "       2    2.000000E+00   -1.224934E+00   -5.146723E+01    6.690259E+01    1.402317E+05\n";
+inline const std::string PF_TABLE = PF_HEADING + PF_SKIPPED + PF_ROW_1 + PAGE;
+inline const std::string PF_CONSOLE = echoed(PF_HEADING, PF_ROW_1);
+inline const std::string PF_OUT = copied(PF_HEADING, PF_ROW_1);
+
+/* ---------------------------------------- effective mass table ---- */
+
+inline const std::string MEM_HEADING = "                                 MODAL EFFECTIVE MASS\n";
+inline const std::string FRACTION_HEADING = "                            MODAL EFFECTIVE MASS FRACTION\n";
+inline const std::string WEIGHT_HEADING = "                            MODAL EFFECTIVE WEIGHT\n";
+// The heading line, two kept heading lines and two dropped lines.
+inline const std::string MEM_HEAD_LINES = MEM_HEADING + "\n" + COLUMNS + NO_LINE + "\n";
+// What mem.out holds for those five lines: the heading line and the two
+// kept lines, each followed by a blank.
+inline const std::string MEM_HEAD_OUT = MEM_HEADING + " " + "\n" + " " + COLUMNS + " ";
+inline const std::string MEM_ROW_1 =
+    "       1    1.500000E+00    1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
+    "-2.500000E-01    1.000000E-02\n";
+inline const std::string MEM_ROW_1_386 =
+    "1 \t     1.50 \t 386.0000 \t 772.0000 \t 193.0000 \t   0.0000 \t -96.5000 \t   3.8600 \n";
+inline const std::string MEM_TOTAL =
+    "                  TOTAL       1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
+    "-2.500000E-01    1.000000E-02\n";
+inline const std::string MEM_TOTAL_386 =
+    "\n TOTAL \t\t\t 386.0000 \t 772.0000 \t 193.0000 \t   0.0000 \t -96.5000 \t   3.8600 \n";
+inline const std::string MEM_TABLE = MEM_HEAD_LINES + MEM_ROW_1 + "\n" + MEM_TOTAL + PAGE;
+inline const std::string MEM_CONSOLE = echoed(MEM_HEADING);
+inline const std::string MEM_OUT = MEM_HEAD_OUT + copied(MEM_ROW_1, "\n", MEM_TOTAL);
+inline const std::string MEM_386 = MEM_ROW_1_386 + MEM_TOTAL_386;
+
+/* ----------------------------------------- rigid-body mass block ---- */
+
+inline const std::string MASS_MARKER =
+    "                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        "
+    "Z-C.G.\n";
+inline const std::string MASS_X =
+    "                                  X            1.000000E+00      0.000000E+00  0.000000E+00  "
+    "0.000000E+00\n";
+inline const std::string MASS_Y =
+    "                                  Y            1.000000E+00      0.000000E+00  0.000000E+00  "
+    "0.000000E+00\n";
+inline const std::string MASS_BLOCK = MASS_MARKER + MASS_X + MASS_Y;
+// The mass line for a second word of 1.0: 386.04 lbm.
+inline const std::string MASS_LINE_386 = "\n\n mass =      386.040 lbm\n";
+inline const std::string MASS_CONSOLE = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_386;
+inline const std::string MASS_OUT = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_386;
+
+/* ------------------------------------------------ whole reports ---- */
+
+// One of each section, in the order the solver prints them, and what the
+// passes make of it.
+inline const std::string FULL_REPORT = EIGEN_TABLE + PF_TABLE + MEM_TABLE + MASS_BLOCK;
+inline const PassOutputs FULL_OUTPUTS{.fn_console = EIGEN_CONSOLE,
+                                      .fn = EIGEN_FN,
+                                      .pf_console = PF_CONSOLE,
+                                      .pf = PF_OUT,
+                                      .mem_console = MEM_CONSOLE,
+                                      .mem = MEM_OUT,
+                                      .fn_mem_386 = MEM_386,
+                                      .mass_console = MASS_CONSOLE,
+                                      .mass = MASS_OUT};
