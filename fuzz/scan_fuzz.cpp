@@ -39,7 +39,6 @@ void check(bool ok, const char *what) {
 
 /* ------------------------------------------------------------ model ---- */
 
-constexpr std::size_t BLOCK_SIZE = 256 * 1024;  // the scanner's read-ahead block
 constexpr int LARGE_LIMIT = 10'000'000;         // the passes' heading search limit
 constexpr int MAX_OPERATIONS = 48;
 constexpr int MAX_DRAIN_READS = 4000;
@@ -533,7 +532,7 @@ std::string filler(int layout) {
     std::string line(line_length - 1, '.');
     line += '\n';
     std::string text;
-    const std::size_t size = BLOCK_SIZE - short_of_block;
+    const std::size_t size = REPORT_BLOCK_SIZE - short_of_block;
     while (text.size() < size)
         text += line;
     text.resize(size);

@@ -1,17 +1,20 @@
 // Hostile inputs and environments end to end: binary reports, one line of
 // 50 MB, zero bytes and bytes above 0x7F in lines, names with control and
 // non-ASCII bytes, no standard input, standard output closed or a pipe whose
-// reader goes away. Every run must leave everything in its working directory
+// reader goes away, a megabyte typed while a megabyte is echoed, a report
+// whose reads fail. Every run must leave everything in its working directory
 // but the seven outputs exactly as it was.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "report_sections.h"
+#include "scan/report_scan.h"
 
 using namespace std::string_literals;
 
@@ -248,6 +251,54 @@ TEST(HostileConsole, MegabyteTypedWhileAMegabyteIsEchoed) {
     ASSERT_GT(expected.fn_console.size(), 1u << 20);
     const std::string typed = REPORT_NAME + " " + std::string(1 << 20, 'w') + "\n";
     expect_run(report + PAGE, expected, {.input = typed, .bystanders = true});
+}
+
+/* ------------------------------------------------------ read faults ---- */
+
+// The report's reads fail from one byte on, as on a disk with a bad sector.
+// From that byte every pass goes on as at the end of the report (after a
+// rewind the report is read again from its first byte, up to the same one),
+// every file is complete with what was read, and the failure is told when
+// the report is closed, before the output files are.
+TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
+    // The mass block begins the second read block.
+    const std::string head = EIGEN_TABLE + PF_TABLE + MEM_TABLE;
+    std::string padding;
+    while (head.size() + padding.size() < REPORT_BLOCK_SIZE)
+        padding += std::string(std::min<std::size_t>(99, REPORT_BLOCK_SIZE - head.size() - padding.size() - 1), '.') + "\n";
+    const std::string report = head + padding + MASS_BLOCK;
+    ASSERT_EQ(report.find(MASS_BLOCK), REPORT_BLOCK_SIZE);
+
+    const std::size_t after_mode_1 = EIGEN_TABLE.size() - PAGE.size();
+    const std::size_t in_pf_row_1 = EIGEN_TABLE.size() + PF_HEADING.size() + PF_SKIPPED.size() + 20;
+    const std::string pf_row_start = PF_ROW_1.substr(0, 20);
+    PassOutputs all_but_mass = FULL_OUTPUTS;
+    all_but_mass.mass_console = all_but_mass.mass = "";
+    struct Case {
+        const char *what;
+        std::size_t fault_at;
+        PassOutputs expected;
+    };
+    const std::vector<Case> cases = {
+        {"at the first byte", 0, {}},
+        {"after the first mode row", after_mode_1, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
+        {"inside a table line",
+         in_pf_row_1,
+         {.fn_console = EIGEN_CONSOLE,
+          .fn = EIGEN_FN,
+          .pf_console = echoed(PF_HEADING, pf_row_start),
+          .pf = copied(PF_HEADING, pf_row_start)}},
+        {"at the end of the first read block", REPORT_BLOCK_SIZE, all_but_mass},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        c.expected.closing = " Failed to read file: " + REPORT_NAME + " \n";
+        expect_run(report, c.expected,
+                   {.status = 1,
+                    .command = {F06MODES_READ_FAULT},
+                    .environment = {"F06_READ_FAULT_AT=" + std::to_string(c.fault_at)},
+                    .bystanders = true});
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ public:
     Session &operator=(const Session &) = delete;
 
     void type(const std::string &bytes) const;
+    void send(int signal) const { kill(pid_, signal); }
     // Collects output until done() holds; false when timeout_ms ran out first.
     template <class Done>
     bool wait_until(Done done, int timeout_ms);
@@ -229,7 +230,8 @@ TEST_P(KeyEndsWait, RunEndsNormallyWithNothingEchoed) {
 // the terminal, if it left their special meaning on.
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEndsWait,
                          ::testing::Values(Key{"Letter", "k"}, Key{"Enter", "\r"},
-                                           Key{"Esc", "\x1b"}, Key{"ArrowUp", "\x1b[A"},
+                                           Key{"Esc", "\x1b"}, Key{"AltLeftBracket", "\x1b["},
+                                           Key{"ArrowUp", "\x1b[A"},
                                            Key{"F5", "\x1b[15~"}, Key{"F1", "\x1bOP"},
                                            Key{"CtrlC", "\x03"}, Key{"CtrlZ", "\x1a"},
                                            Key{"CtrlS", "\x13"}),
@@ -312,7 +314,20 @@ void expect_same_settings(const termios &after, const termios &before) {
               std::vector<cc_t>(before.c_cc, before.c_cc + NCCS));
 }
 
-TEST_F(KeyWait, TerminalSettingsRestored) {
+// How a key wait ends: a key typed, or a signal sent from outside.
+struct WaitEnd {
+    const char *name;
+    std::string key;
+    int signal;
+};
+
+void PrintTo(const WaitEnd &end, std::ostream *out) {
+    *out << end.name;
+}
+
+class SettingsRestored : public ::testing::TestWithParam<WaitEnd>, protected EmptyReport {};
+
+TEST_P(SettingsRestored, HoweverTheWaitEnds) {
     Session session(dir.path(), {F06MODES});
     ASSERT_TRUE(session.wait_until([&] { return session.saw(NAME_PROMPT); }, STEP_MS));
     // Settings unlike a fresh terminal's, so that putting back the defaults
@@ -329,10 +344,23 @@ TEST_F(KeyWait, TerminalSettingsRestored) {
     session.type("r.f06\r");
     ASSERT_TRUE(session.wait_until([&] { return in_key_wait(session); }, STEP_MS))
         << ::testing::PrintToString(session.output());
-    session.type("\x1b[15~");
-    ASSERT_TRUE(session.wait_exit(STEP_MS).has_value()) << "still waiting after the key";
+    const WaitEnd &end = GetParam();
+    if (end.signal == 0)
+        session.type(end.key);
+    else
+        session.send(end.signal);
+    const std::optional<int> status = session.wait_exit(STEP_MS);
+    ASSERT_TRUE(status.has_value()) << "still waiting";
+    // A signal ends the program as it would have without the wait.
+    EXPECT_EQ(*status, end.signal == 0 ? 0 : -1);
     expect_same_settings(session.settings(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, SettingsRestored,
+                         ::testing::Values(WaitEnd{"F5", "\x1b[15~", 0}, WaitEnd{"Hangup", "", SIGHUP},
+                                           WaitEnd{"Terminate", "", SIGTERM},
+                                           WaitEnd{"Interrupt", "", SIGINT}),
+                         [](const ::testing::TestParamInfo<WaitEnd> &info) { return info.param.name; });
 
 TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
     Session session(dir.path(), {F06MODES});

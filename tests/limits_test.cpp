@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,18 +21,15 @@ namespace {
 
 /* ------------------------------------------------- report writer ---- */
 
-// Writes a report in large blocks.
+// Writes a report in large blocks; the report is complete when the writer goes.
 class ReportWriter {
 public:
-    explicit ReportWriter(const fs::path &file) : out_(std::fopen(file.c_str(), "wb")) {
-        if (out_ == nullptr)
+    explicit ReportWriter(const fs::path &file) : out_(file, std::ios::binary) {
+        if (!out_)
             throw std::runtime_error("cannot create " + file.string());
     }
-    ~ReportWriter() { finish(); }
-    ReportWriter(const ReportWriter &) = delete;
-    ReportWriter &operator=(const ReportWriter &) = delete;
 
-    void add(const std::string &bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
+    void add(const std::string &bytes) { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
 
     // count copies of text, written a megabyte or so at a time.
     void repeat(const std::string &text, long count) {
@@ -45,14 +42,8 @@ public:
         add(chunk.substr(0, static_cast<std::size_t>(count) * text.size()));
     }
 
-    void finish() {
-        if (out_ != nullptr)
-            std::fclose(out_);
-        out_ = nullptr;
-    }
-
 private:
-    std::FILE *out_;
+    std::ofstream out_;
 };
 
 /* --------------------------------------------------------- fillers ---- */

@@ -120,6 +120,8 @@ TEST(NaturalFrequencyPass, RowFrequencies) {
         {"        8         8    6.0E+11    7.7E+05    1.234567E+05    1.0E+00    6.0E+11\n", "8",
          "123456.70"},
         {"        9         9    3.9E+03    6.2E+01    9.996E+00    1.0E+00    3.9E+03\n", "9", "   10.00"},
+        // Only negative exponents: a row all the same.
+        {"       11        11    1.2E-01    3.5E-01    5.5E-01    1.0E-01    1.2E-01\n", "11", "    0.55"},
         // A word of more than 19 characters keeps its first 19.
         {"   1234567890123456789012   10   1.0E+00   1.0E+00   2.0E+00   1.0E+00   1.0E+00\n",
          "1234567890123456789", "    2.00"},

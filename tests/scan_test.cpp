@@ -1,5 +1,6 @@
 // The report scanner: the bounded line read, the marker test, the rewind, the
-// line parse and the word-to-number conversion.
+// line parse and the word-to-number conversion; lines at the edges of the
+// read blocks, and reads that fail.
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -9,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "faulty_stream.h"
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
 
@@ -162,6 +165,130 @@ TEST_F(ScanTest, FailingReadActsAsTheEndAndIsRemembered) {
     rewind_report();
     EXPECT_TRUE(file_slots[SLOT_REPORT].failed) << "the rewind clears the stream's own flag";
 }
+
+/* ------------------------------------------------------ block edges ---- */
+
+// The report lines of these bytes, each at most 199 bytes and ending after
+// its newline: what reading line by line delivers, wherever the blocks end.
+std::vector<std::optional<std::string>> lines_of(const std::string &report) {
+    std::vector<std::optional<std::string>> lines;
+    for (std::size_t at = 0; at < report.size();) {
+        const std::string piece = report.substr(at, LINE_READ_MAX);
+        const std::size_t newline = piece.find('\n');
+        lines.emplace_back(newline == std::string::npos ? piece : piece.substr(0, newline + 1));
+        at += lines.back()->size();
+    }
+    return lines;
+}
+
+// count lines of 15 letters and a newline.
+std::string short_lines(std::size_t count) {
+    std::string lines;
+    for (std::size_t n = 0; n < count; ++n)
+        lines += std::string(15, static_cast<char>('a' + n % 26)) + "\n";
+    return lines;
+}
+
+const std::size_t LINES_IN_A_BLOCK = REPORT_BLOCK_SIZE / 16;
+
+// Reports whose lines meet the end of the first read block in each way.
+std::vector<ReadCase> block_edge_cases() {
+    const std::string block = short_lines(LINES_IN_A_BLOCK);
+    const std::string before_edge = block.substr(0, REPORT_BLOCK_SIZE - 64);
+    std::vector<ReadCase> cases = {
+        {"exactly one block of short lines", block, {}},
+        {"a line ends at the block end, more follow", block + "next\n" + short_lines(3), {}},
+        {"a line straddles the block end", before_edge + std::string(120, 's') + "\n" + short_lines(3), {}},
+        {"a heading straddles the block end",
+         before_edge + std::string(61, ' ') + "X-C.G. MASS\n" + short_lines(3), {}},
+        {"a piece of a long line ends at the block end",
+         before_edge + std::string(64 + 3 * LINE_READ_MAX, 'p') + "\n", {}},
+        {"a CR LF straddles the block end", block.substr(0, REPORT_BLOCK_SIZE - 1) + "\r\nlast\n", {}},
+    };
+    for (ReadCase &c : cases)
+        c.reads = lines_of(c.report);
+    return cases;
+}
+
+TEST_F(ScanTest, LinesAcrossTheBlockEndAreReadWhole) {
+    for (const ReadCase &c : block_edge_cases()) {
+        SCOPED_TRACE(c.what);
+        open_report(c.report);
+        std::vector<std::optional<std::string>> expected = c.reads;
+        expected.emplace_back(std::nullopt);
+        EXPECT_EQ(read_all(static_cast<int>(expected.size())), expected);
+        EXPECT_EQ(line_text(), *c.reads.back()) << "the last line stays after the end";
+        TearDown();
+    }
+}
+
+TEST_F(ScanTest, SearchAcrossTheBlockEndEndsAsLineByLine) {
+    for (const ReadCase &c : block_edge_cases()) {
+        SCOPED_TRACE(c.what);
+        const auto found = std::find_if(c.reads.begin(), c.reads.end(),
+                                        [](const auto &line) { return line->find("X-C.G.") != std::string::npos; });
+        open_report(c.report);
+        int searched = 0;
+        EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX), found != c.reads.end());
+        EXPECT_EQ(searched, found - c.reads.begin());
+        EXPECT_EQ(line_text(), found != c.reads.end() ? **found : *c.reads.back());
+        TearDown();
+    }
+}
+
+// The limit runs out on the last line of the first block: that line is in
+// the line buffer, and the next read delivers the first line after it.
+TEST_F(ScanTest, FailedSearchEndingAtTheBlockEndKeepsItsLastLine) {
+    const std::string block = short_lines(LINES_IN_A_BLOCK);
+    open_report(block + "after the block\n X-C.G.\n");
+    int searched = 0;
+    EXPECT_FALSE(search_report("X-C.G.", searched, static_cast<int>(LINES_IN_A_BLOCK)));
+    EXPECT_EQ(searched, static_cast<int>(LINES_IN_A_BLOCK));
+    EXPECT_EQ(line_text(), block.substr(REPORT_BLOCK_SIZE - 16));
+    ASSERT_TRUE(read_report_line());
+    EXPECT_EQ(line_text(), "after the block\n");
+}
+
+/* ------------------------------------------------------ read faults ---- */
+
+#ifdef __GLIBC__
+
+// Lines of 12 bytes, across three blocks, the marker on the last.
+std::string numbered_lines() {
+    std::string report;
+    for (int n = 0; report.size() < 3 * REPORT_BLOCK_SIZE; ++n)
+        report += "line " + std::to_string(100000 + n) + "\n";
+    return report + "X-C.G.\n";
+}
+
+TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
+    const std::string report = numbered_lines();
+    const std::size_t faults[] = {0, 1000, 1005, REPORT_BLOCK_SIZE, REPORT_BLOCK_SIZE + 7000};
+    for (const std::size_t fault_at : faults) {
+        SCOPED_TRACE("fault at byte " + std::to_string(fault_at));
+        const auto lines = lines_of(report.substr(0, fault_at));
+        const std::string initial = "initial\n";
+
+        open_report(report);
+        file_slots[SLOT_REPORT].stream = fail_reads_from(file_slots[SLOT_REPORT].stream, fault_at);
+        std::vector<std::optional<std::string>> expected = lines;
+        expected.emplace_back(std::nullopt);
+        set_line(initial);
+        EXPECT_EQ(read_all(static_cast<int>(expected.size())), expected);
+        EXPECT_EQ(line_text(), lines.empty() ? initial : *lines.back());
+
+        // The search meets the same end, and so does a read after a rewind.
+        rewind_report();
+        int searched = 0;
+        EXPECT_FALSE(search_report("X-C.G.", searched, INT_MAX));
+        EXPECT_EQ(searched, static_cast<int>(lines.size()));
+        rewind_report();
+        EXPECT_EQ(read_report_line(), !lines.empty());
+        EXPECT_TRUE(file_slots[SLOT_REPORT].failed);
+        TearDown();
+    }
+}
+#endif
 
 /* ---------------------------------------------------------- search ---- */
 

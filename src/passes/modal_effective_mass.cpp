@@ -29,7 +29,7 @@ struct HeldRow {
 
 // Scales the effective masses that the row's parse supplied, each once.
 void scale_supplied_masses(HeldRow &row, int supplied) {
-    for (int value = 0; value < supplied && value < 6; ++value)
+    for (int value = 0; value < supplied; ++value)
         row.mass[value] *= MEM_SCALE;
 }
 

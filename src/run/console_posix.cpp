@@ -73,6 +73,15 @@ bool skipped_terminal_report() {
     return has_params && (c == 'M' || c == 'm');
 }
 
+// The controlling terminal, its settings saved; -1 when the process has none.
+int open_terminal() {
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0 && tcgetattr(terminal, &saved_settings) == 0)
+        return terminal;
+    close(terminal);  // when it opened; nothing to do when it did not
+    return -1;
+}
+
 }  // namespace
 
 void prepare_console() {
@@ -86,13 +95,9 @@ void prepare_console() {
 }
 
 int wait_for_key() {
-    tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty = open_terminal();
     if (tty < 0)
         return 0;
-    if (tcgetattr(tty, &saved_settings) != 0) {
-        close(tty);
-        return 0;
-    }
     // One byte at a time, no echo; Ctrl-C, Ctrl-Z and Ctrl-S are keys too.
     termios raw = saved_settings;
     raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);

@@ -24,11 +24,10 @@ std::array<WordField, WORD_COUNT> report_words{};
 
 namespace {
 
-// The report is read in large blocks rather than line by line through stdio:
-// a heading search may have to get through gigabytes. A block always holds at
-// least one line read's worth of bytes past the read position, unless the
-// report has ended.
-constexpr std::size_t BLOCK_SIZE = std::size_t{256} << 10;
+// The report is read in large blocks rather than line by line through stdio.
+// A block always holds at least one line read's worth of bytes past the read
+// position, unless the report has ended.
+constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
 // The vector search looks at most a marker's length plus one vector past the
 // bytes read.
 constexpr std::size_t BLOCK_SLACK = MARKER_MAX + 16;

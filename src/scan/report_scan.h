@@ -15,6 +15,10 @@ inline constexpr int WORD_MAX = 19;
 
 using WordField = std::array<char, WORD_MAX + 1>;
 
+// The report is read in blocks of this many bytes: a heading search may have
+// to get through gigabytes.
+inline constexpr std::size_t REPORT_BLOCK_SIZE = std::size_t{256} << 10;
+
 // The last report line read, zero-terminated. A read that yields no new line
 // and a rewind leave it as it is; it carries over from pass to pass.
 extern std::array<char, LINE_READ_MAX + 1> report_line;
