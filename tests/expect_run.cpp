@@ -25,16 +25,6 @@ std::string fn_console_line(const std::string &mode, const std::string &frequenc
     return mode + "  " + frequency + " \n";
 }
 
-std::string crlf(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string without_newline(const std::string &line) {
     return line.substr(0, line.size() - 1);
 }

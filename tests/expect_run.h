@@ -33,9 +33,6 @@ std::string heading_echo(const std::string &line);
 std::string fn_line(const std::string &mode, const std::string &frequency);
 std::string fn_console_line(const std::string &mode, const std::string &frequency);
 
-// The same text with every line feed preceded by a carriage return.
-std::string crlf(const std::string &text);
-
 // The text without its last byte (a report line without its line end).
 std::string without_newline(const std::string &line);
 

@@ -245,49 +245,53 @@ std::string shell_script(const std::string &wait_command) {
            " od -An -tx1 | tr -d ' \\n'; printf ']\\n'";
 }
 
-class SequenceConsumedWhole : public ::testing::TestWithParam<Key>, protected EmptyReport {};
+// What is typed in the key wait: a key, whose whole sequence ends the wait,
+// or a report that a terminal with focus or mouse reporting left on sends by
+// itself, which is read whole while the wait goes on until a key comes.
+struct Typed {
+    const char *name;
+    std::string bytes;
+    bool ends_wait;
+};
 
-TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
-    Session session(dir.path(),
-                    {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
-    ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
-    session.type(GetParam().bytes);
-    ASSERT_TRUE(session.wait_exit(STEP_MS).has_value()) << session.output();
-    EXPECT_EQ(after_key_prompt(session.output()), "status 0, left []\r\n");
+void PrintTo(const Typed &typed, std::ostream *out) {
+    *out << typed.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SequenceConsumedWhole,
-                         ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"},
-                                           Key{"F1", "\x1bOP"}, Key{"CtrlUp", "\x1b[1;5A"},
-                                           Key{"LinuxConsoleF1", "\x1b[[A"},
-                                           // A terminal report and a key in one burst.
-                                           Key{"FocusInThenLetter", "\x1b[Ik"},
-                                           Key{"MouseThenEsc", "\x1b[M !!\x1b"}),
-                         key_name);
+class SequenceConsumedWhole : public ::testing::TestWithParam<Typed>, protected EmptyReport {};
 
-// With focus or mouse reporting left on, the terminal sends reports of its
-// own; each is read whole and the wait goes on until a key comes.
-class TerminalReport : public ::testing::TestWithParam<Key>, protected EmptyReport {};
-
-TEST_P(TerminalReport, WaitGoesOnAndNothingIsLeftForTheShell) {
-    Session session(dir.path(),
-                    {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
+TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
+    Session session(dir.path(), {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type(GetParam().bytes);
-    EXPECT_FALSE(session.wait_exit(300).has_value()) << "the report ended the wait";
-    session.type("k");
+    if (!GetParam().ends_wait) {
+        EXPECT_FALSE(session.wait_exit(300).has_value()) << "the report ended the wait";
+        session.type("k");
+    }
     ASSERT_TRUE(session.wait_exit(STEP_MS).has_value()) << session.output();
     EXPECT_EQ(after_key_prompt(session.output()), "status 0, left []\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Reports, TerminalReport,
-    ::testing::Values(Key{"FocusIn", "\x1b[I"}, Key{"FocusOut", "\x1b[O"},
-                      Key{"MouseX10", "\x1b[M !!"}, Key{"MouseX10FarCorner", "\x1b[M#\xc8\xff"},
-                      Key{"MouseSgrPress", "\x1b[<0;12;5M"}, Key{"MouseSgrRelease", "\x1b[<0;12;5m"},
-                      Key{"MouseUrxvt", "\x1b[32;12;5M"},
-                      Key{"FocusOutInAndMoves", "\x1b[O\x1b[I\x1b[<35;1;1M\x1b[<35;2;1M"}),
-    key_name);
+    Keys, SequenceConsumedWhole,
+    ::testing::Values(Typed{"ArrowUp", "\x1b[A", true}, Typed{"F5", "\x1b[15~", true},
+                      Typed{"F1", "\x1bOP", true}, Typed{"CtrlUp", "\x1b[1;5A", true},
+                      Typed{"LinuxConsoleF1", "\x1b[[A", true},
+                      // A terminal report and a key in one burst.
+                      Typed{"FocusInThenLetter", "\x1b[Ik", true},
+                      Typed{"MouseThenEsc", "\x1b[M !!\x1b", true}),
+    [](const ::testing::TestParamInfo<Typed> &info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalReports, SequenceConsumedWhole,
+    ::testing::Values(Typed{"FocusIn", "\x1b[I", false}, Typed{"FocusOut", "\x1b[O", false},
+                      Typed{"MouseX10", "\x1b[M !!", false},
+                      Typed{"MouseX10FarCorner", "\x1b[M#\xc8\xff", false},
+                      Typed{"MouseSgrPress", "\x1b[<0;12;5M", false},
+                      Typed{"MouseSgrRelease", "\x1b[<0;12;5m", false},
+                      Typed{"MouseUrxvt", "\x1b[32;12;5M", false},
+                      Typed{"FocusOutInAndMoves", "\x1b[O\x1b[I\x1b[<35;1;1M\x1b[<35;2;1M", false}),
+    [](const ::testing::TestParamInfo<Typed> &info) { return info.param.name; });
 
 class KeyWait : public ::testing::Test, protected EmptyReport {};
 

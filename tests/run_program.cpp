@@ -29,6 +29,16 @@ std::string file_bytes(const std::filesystem::path &file) {
     return bytes.str();
 }
 
+std::string crlf(const std::string &text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 RunResult run_f06modes(const std::filesystem::path &dir, const std::string &input) {
     return run_f06modes(dir, RunOptions{.input = input});
 }

@@ -76,6 +76,9 @@ RunResult run_f06modes(const std::filesystem::path &dir, const RunOptions &optio
 // Runs f06modes in dir with the input typed on a piped standard input.
 RunResult run_f06modes(const std::filesystem::path &dir, const std::string &input);
 
+// The same text with every line feed preceded by a carriage return.
+std::string crlf(const std::string &text);
+
 // The bytes a text stream writes for this text: on Windows each "\n" becomes
 // "\r\n" (so a copied report line ending in "\r\n" becomes "\r\r\n");
 // elsewhere the text itself.

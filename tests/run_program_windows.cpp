@@ -28,13 +28,7 @@ WorkDir::WorkDir() {
 }
 
 std::string text_file(const std::string &text) {
-    std::string bytes;
-    for (const char c : text) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
-    return bytes;
+    return crlf(text);
 }
 
 std::string file_identity(const fs::path &entry) {
