@@ -78,7 +78,7 @@ protected:
 /* ------------------------------------------------------------ reading ---- */
 
 struct ReadCase {
-    const char *what;
+    std::string what;
     std::string report;
     std::vector<std::optional<std::string>> reads;
 };
@@ -205,6 +205,14 @@ std::vector<ReadCase> block_edge_cases() {
          before_edge + std::string(64 + 3 * LINE_READ_MAX, 'p') + "\n", {}},
         {"a CR LF straddles the block end", block.substr(0, REPORT_BLOCK_SIZE - 1) + "\r\nlast\n", {}},
     };
+    // A line longer than one read that begins k bytes before the block end:
+    // the read must not take those k bytes for the whole line.
+    for (const std::size_t k : {1, 197, 198, 199, 200}) {
+        std::string lines = short_lines((REPORT_BLOCK_SIZE - k - 1) / 16);
+        lines += std::string(REPORT_BLOCK_SIZE - k - 1 - lines.size(), 'f') + "\n";
+        cases.push_back({"a long line begins " + std::to_string(k) + " bytes before the block end",
+                         lines + std::string(250, 'L') + "\n" + short_lines(2), {}});
+    }
     for (ReadCase &c : cases)
         c.reads = lines_of(c.report);
     return cases;
