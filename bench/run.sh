@@ -34,8 +34,8 @@ root=$PWD
 # Builds f06modes and the two tools in Release; sets f06modes, make_report, classic.
 build() {
   echo "== building (Release) in build/bench"
-  cmake -S . -B build/bench -DF06_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/bench -j "$(nproc)" --target f06modes make_report classic >/dev/null
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench -j "$(nproc)" >/dev/null
   f06modes=$root/build/bench/f06modes
   make_report=$root/build/bench/bench/make_report
   classic=$root/build/bench/bench/classic

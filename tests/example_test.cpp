@@ -132,7 +132,7 @@ TEST(ExampleReport, GivesTheFrequenciesTablesAndMassOfThePlate) {
 // its seven files there and nothing else.
 TEST(ExampleReport, StaticProgramRunsAloneInAnEmptyRoot) {
     if (F06MODES_STATIC == 0)
-        GTEST_SKIP() << "this build links f06modes dynamically (sanitizers)";
+        GTEST_SKIP() << "this build links f06modes dynamically";
     if (geteuid() != 0)
         GTEST_SKIP() << "chroot needs root";
     WorkDir root;
