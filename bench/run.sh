@@ -260,11 +260,13 @@ for label in labels:
         shell = statistics.median(times["shell"])
         # Each command's own time: its median less the shell's.
         own = {c: (statistics.median(times[c]) - shell) * 1000 for c in commands}
-        ratio = own["f06modes"] / own["classic"]
+        # A machine too busy to tell a command from the shell gives no ratio.
+        ratio = own["f06modes"] / own["classic"] if own["classic"] > 0 else float("nan")
+        to_grep = own["f06modes"] / own["grep"] if own["grep"] > 0 else float("nan")
         met = ratio <= 1.2 and memory["f06modes"] < 2
         rows.append([label, folder, str(len(times["f06modes"])), f"{shell * 1000:.3f}",
                      *(f"{own[c]:.3f}" for c in commands),
-                     f"{ratio:.2f}", f"{own['f06modes'] / own['grep']:.2f}",
+                     f"{ratio:.2f}", f"{to_grep:.2f}",
                      *(f"{memory[c]:.2f}" for c in commands),
                      "met" if met else "missed"])
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
@@ -309,6 +311,8 @@ for entry in "${reports[@]}"; do
   generate "$name" "$args"
 done
 
+startup_bench
+
 names=()
 for entry in "${reports[@]}"; do
   IFS='|' read -r name _ size <<<"$entry"
@@ -318,4 +322,3 @@ for entry in "${reports[@]}"; do
   names+=("$name")
 done
 summary "${names[@]}" | tee "$dir/results/summary.txt"
-startup_bench
