@@ -9,7 +9,7 @@
 // Input layout: the report is the front of the input; the operations are
 // taken from its end (FuzzedDataProvider's integers come from the back). A
 // layout byte may put filler lines before the report, so that the report
-// stands around the end of the scanner's first 256 KiB block.
+// stands around the end of the scanner's first read-ahead block.
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,10 +1,18 @@
 // Runs f06modes on the bundled example, examples/plate_modes.f06: the NX
 // Nastran normal-modes report of a stiffened aluminium plate clamped along one
 // edge, eight modes. The console and all seven output files are compared byte
-// for byte with what the report's tables give.
+// for byte with what the report's tables give. With F06MODES_PROGRAM and
+// F06MODES_EXAMPLE set, the tests run that program on that example report:
+// the ones unpacked from a release archive.
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
-
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +21,16 @@
 
 namespace {
 
-const std::string REPORT = EXAMPLES "/plate_modes.f06";
+namespace fs = std::filesystem;
+
+// The environment variable's value, or the fallback when it is not set.
+std::string from_environment(const char *variable, const std::string &fallback) {
+    const char *value = std::getenv(variable);
+    return value != nullptr ? value : fallback;
+}
+
+const std::string PROGRAM = from_environment("F06MODES_PROGRAM", F06MODES);
+const std::string REPORT = from_environment("F06MODES_EXAMPLE", EXAMPLES "/plate_modes.f06");
 
 // Mode number and the CYCLES column of the eigenvalue table, two decimals.
 const std::vector<std::pair<std::string, std::string>> MODES = {
@@ -104,7 +121,35 @@ PassOutputs example_outputs() {
 
 TEST(ExampleReport, GivesTheFrequenciesTablesAndMassOfThePlate) {
     WorkDir dir;
-    expect_run(dir, example_outputs(), {.input = REPORT + "\n", .report_name = REPORT});
+    expect_run(dir, example_outputs(),
+               {.input = REPORT + "\n", .report_name = REPORT, .command = {PROGRAM}});
 }
+
+#ifndef _WIN32
+// The Linux program is one static file: copied alone into an empty folder
+// with the report beside it, it runs with that folder as the root of the file
+// system (chroot), where there is no library, no /dev and no /tmp, and writes
+// its seven files there and nothing else.
+TEST(ExampleReport, StaticProgramRunsAloneInAnEmptyRoot) {
+    if (F06MODES_STATIC == 0)
+        GTEST_SKIP() << "this build links f06modes dynamically";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "chroot needs root";
+    WorkDir root;
+    fs::copy_file(PROGRAM, root.path() / "f06modes");
+    fs::copy_file(REPORT, root.path() / "plate_modes.f06");
+
+    expect_run(root, example_outputs(),
+               {.input = "plate_modes.f06\n",
+                .report_name = "plate_modes.f06",
+                .command = {"/usr/sbin/chroot", root.path().string(), "/f06modes"}});
+    std::set<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(root.path()))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> expected = {"f06modes", "plate_modes.f06"};
+    expected.insert(std::begin(OUTPUT_NAMES), std::end(OUTPUT_NAMES));
+    EXPECT_EQ(names, expected);
+}
+#endif
 
 }  // namespace

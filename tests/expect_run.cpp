@@ -34,7 +34,7 @@ std::string without_newline(const std::string &line) {
 namespace {
 
 const std::string BANNER_AND_PROMPT =
-    "\n f06modes - natural frequencies and modal mass from a Nastran report \n"
+    "\n f06modes " F06MODES_VERSION " - natural frequencies and modal mass from a Nastran report \n"
     "\n\n f06modes, by the f06modes maintainers\n"
     " maintainers@users.noreply.c-seed-83b2dc46.example\n"
     "\n\n The input file is a NX Nastran output file \n"

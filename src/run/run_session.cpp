@@ -15,8 +15,10 @@
 
 namespace {
 
+// F06MODES_VERSION comes from the build: the version in project() of CMakeLists.txt.
 void print_banner() {
-    std::printf("\n f06modes - natural frequencies and modal mass from a Nastran report \n");
+    std::printf("\n f06modes " F06MODES_VERSION
+                " - natural frequencies and modal mass from a Nastran report \n");
     std::printf("\n\n f06modes, by the f06modes maintainers\n"
                 " maintainers@users.noreply.c-seed-83b2dc46.example\n");
     std::printf("\n\n The input file is a NX Nastran output file \n");

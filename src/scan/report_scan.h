@@ -16,8 +16,10 @@ inline constexpr int WORD_MAX = 19;
 using WordField = std::array<char, WORD_MAX + 1>;
 
 // The report is read in blocks of this many bytes: a heading search may have
-// to get through gigabytes.
-inline constexpr std::size_t REPORT_BLOCK_SIZE = std::size_t{256} << 10;
+// to get through gigabytes. Larger blocks read a large report no faster, and
+// each page of the block costs a page fault the first time it is filled,
+// which shows in the time of a run on a small report.
+inline constexpr std::size_t REPORT_BLOCK_SIZE = std::size_t{64} << 10;
 
 // The last report line read, zero-terminated. A read that yields no new line
 // and a rewind leave it as it is; it carries over from pass to pass.
