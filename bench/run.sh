@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times f06modes on large synthetic reports, side by side with grep (how fast
-# the machine reads the report) and the classic fgets + strstr search
-# (bench/classic.cpp), and measures each command's peak memory.
+# Times f06modes on large synthetic reports, side by side with the reading
+# floor (bench/floor.cpp: read() of as many bytes as f06modes reads, nothing
+# else), grep and the classic fgets + strstr search (bench/classic.cpp), and
+# measures each command's peak memory.
 #
 #   bench/run.sh [--quick] [--dir DIR] [--runs N]
 #
@@ -31,14 +32,15 @@ dir=$(realpath -m "$dir")
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Builds f06modes and the two tools in Release; sets f06modes, make_report, classic.
+# Builds f06modes and the tools in Release; sets f06modes, make_report, classic, floor.
 build() {
   echo "== building (Release) in build/bench"
   cmake -S . -B build/bench -DF06_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/bench -j "$(nproc)" --target f06modes make_report classic >/dev/null
+  cmake --build build/bench -j "$(nproc)" --target f06modes make_report classic floor >/dev/null
   f06modes=$root/build/bench/f06modes
   make_report=$root/build/bench/bench/make_report
   classic=$root/build/bench/bench/classic
+  floor=$root/build/bench/bench/floor
 }
 
 # The reports: name, make_report arguments, approximate size in bytes.
@@ -106,6 +108,15 @@ peak_memory() {
   sed -n 's/.*Maximum resident set size (kbytes): //p' "$out"
 }
 
+# The bytes f06modes reads from the report, its rewinds included: the read()
+# results on the report's descriptor, as strace sees them (one untimed run).
+bytes_read_by_f06modes() {
+  local report=$1 trace=$dir/results/strace.txt
+  (cd "$dir/work" && printf '%s\n' "$report" |
+    strace -f -qq -P "$report" -e trace=read -o "$trace" setsid -w "$f06modes" >/dev/null)
+  awk '/read\(/ { total += $NF } END { printf "%.0f\n", total }' "$trace"
+}
+
 bench_report() {
   local name=$1 report=$dir/$1.f06 hyperfine_runs=()
   if $2; then hyperfine_runs=(--runs "$runs"); fi
@@ -117,10 +128,13 @@ bench_report() {
   # grep -c exits 1 when it counts no line; only 2 is an error.
   local cmd_grep="grep -c -F 'X-C.G.' $report_q || [ \$? -eq 1 ]"
   local cmd_classic="$classic_q $report_q"
+  local cmd_floor
+  cmd_floor="$(printf %q "$floor") $report_q $(bytes_read_by_f06modes "$report")"
 
   echo
   echo "== $name.f06 ($(du -h "$report" | cut -f1))"
   "$classic" "$report" | sed 's/^/   classic: /'
+  sh -c "$cmd_floor" | sed 's/^/   floor: /'
   (cd "$dir/work" && sh -c "$cmd_f06modes")
   echo "   f06modes: fn.out $(wc -l <"$dir/work/fn.out") lines, pf.out $(wc -l <"$dir/work/pf.out")," \
        "mem.out $(wc -l <"$dir/work/mem.out"), mass.out $(wc -l <"$dir/work/mass.out")"
@@ -128,7 +142,7 @@ bench_report() {
   # --output=pipe: with its output on /dev/null grep stops at the first match.
   (cd "$dir/work" && hyperfine --warmup 2 "${hyperfine_runs[@]}" --output=pipe --style basic \
     --export-json "$dir/results/$name.json" \
-    -n f06modes "$cmd_f06modes" -n grep "$cmd_grep" -n classic "$cmd_classic")
+    -n f06modes "$cmd_f06modes" -n floor "$cmd_floor" -n grep "$cmd_grep" -n classic "$cmd_classic")
 
   local memory_f06modes memory_grep memory_classic
   memory_f06modes=$(peak_memory 0 "$report" setsid -w "$f06modes")
@@ -154,9 +168,10 @@ for name in names:
     f06, grep, classic = median["f06modes"], median["grep"], median["classic"]
     mem = [f"{k / 1024:.1f}" for k in memory[name]]
     rows.append([name, f"{f06:.4f}", f"{grep:.4f}", f"{classic:.4f}",
-                 f"{f06 / grep:.2f}", f"{classic / f06:.2f}", *mem])
+                 f"{f06 / grep:.2f}", f"{classic / f06:.2f}", *mem,
+                 f"{median['floor']:.4f}", f"{f06 / median['floor']:.2f}", f"{f06 / classic:.2f}"])
 head = ["report", "f06modes s", "grep s", "classic s", "f06modes/grep", "classic/f06modes",
-        "f06modes MB", "grep MB", "classic MB"]
+        "f06modes MB", "grep MB", "classic MB", "floor s", "f06modes/floor", "f06modes/classic"]
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
 print("\n== medians (seconds), ratios, peak resident memory (MB)")
 for r in [head] + rows:
@@ -164,7 +179,7 @@ for r in [head] + rows:
 EOF
 }
 
-scripts/install-deps hyperfine time python3 util-linux
+scripts/install-deps hyperfine time python3 util-linux strace
 build
 mkdir -p "$dir/work" "$dir/results"
 : >"$dir/results/memory.tsv"
