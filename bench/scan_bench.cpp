@@ -1,10 +1,12 @@
 // Micro-benchmarks of the report scanner, in bytes per second: the line read
 // the table loops use, and the heading search through lines that do not hold
-// the heading, skimmed and read one line at a time. Run by hand:
+// the heading, skimmed along each scan path and read one line at a time. Run
+// by hand:
 //   build/release/bench/scan_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -54,16 +56,19 @@ void read_every_line(benchmark::State &state) {
 }
 BENCHMARK(read_every_line)->Unit(benchmark::kMillisecond);
 
+// Along each scan path: 0 portable, 1 SSE2 where the build has it.
 void search_without_finding(benchmark::State &state) {
     const long bytes = open_report();
+    scan_path = static_cast<ScanPath>(std::min<long>(state.range(0), static_cast<long>(WIDEST_SCAN_PATH)));
     for (auto _ : state) {
         rewind_report();
         int searched = 0;
         benchmark::DoNotOptimize(search_report("MODAL EFFECTIVE", searched, INT_MAX));
     }
+    scan_path = WIDEST_SCAN_PATH;
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(search_without_finding)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_without_finding)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same search one line read and one marker test at a time, for comparison.
 void search_line_by_line(benchmark::State &state) {

@@ -2,9 +2,10 @@
 // driven through reads, marker tests, heading searches, rewinds, line parses
 // and word conversions. Every step is checked against a plain model of the
 // report's lines (a read position, lines split after a newline or 199 bytes),
-// and the whole run is done twice: once with the scanner's heading search and
-// once with a line-by-line search (read_report_line + line_has), which must
-// end at the same line with the same result and count.
+// and the whole run is done once with the scanner's heading search on each
+// scan path (one byte at a time, and SSE2 where the build has it) and once
+// with a line-by-line search (read_report_line + line_has): all must end at
+// the same line with the same result and count.
 //
 // Input layout: the report is the front of the input; the operations are
 // taken from its end (FuzzedDataProvider's integers come from the back). A
@@ -245,10 +246,9 @@ struct Operation {
     std::string word;             // SetWord
 };
 
-// A marker the passes use, or a short one from the input. Markers the passes
-// could never use are left out: the empty one, a lone newline (report lines
-// hold a newline only at their end, and the search skims by newlines) and
-// long ones (the search reads up to a marker's length past the block).
+// A marker the passes use, or a short one from the input, which may hold
+// newlines. Markers the passes could never use are left out: the empty one
+// and long ones (the search reads up to a marker's length past the block).
 std::string choose_marker(FuzzedDataProvider &input) {
     const auto pick = input.ConsumeIntegralInRange<std::size_t>(0, MARKERS.size() + 3);
     if (pick < MARKERS.size())
@@ -258,7 +258,7 @@ std::string choose_marker(FuzzedDataProvider &input) {
     for (int i = 0; i < length; ++i)
         marker.push_back(input.ConsumeIntegral<char>());
     marker = std::string(visible(marker));
-    return marker.empty() || marker == "\n" ? "NX" : marker;
+    return marker.empty() ? "NX" : marker;
 }
 
 Operation decode(FuzzedDataProvider &input) {
@@ -540,7 +540,8 @@ std::string filler(int layout) {
 }
 
 std::vector<Step> run_all(const std::string &report, std::size_t report_start,
-                          const std::vector<Operation> &ops, bool line_by_line) {
+                          const std::vector<Operation> &ops, bool line_by_line, ScanPath path) {
+    scan_path = path;
     report_line = {};
     std::memcpy(report_line.data(), INITIAL_LINE.data(), INITIAL_LINE.size());
     clear_report_words();
@@ -571,9 +572,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(stream != nullptr, "fmemopen");
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 
-    const std::vector<Step> skimmed = run_all(report, padding.size(), ops, false);
-    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true);
-    check(skimmed == line_by_line, "search_report ends where the line-by-line search ends");
+    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true, WIDEST_SCAN_PATH);
+    check(run_all(report, padding.size(), ops, false, ScanPath::portable) == line_by_line,
+          "search_report on the portable path ends where the line-by-line search ends");
+    check(run_all(report, padding.size(), ops, false, WIDEST_SCAN_PATH) == line_by_line,
+          "search_report on the widest path ends where the line-by-line search ends");
     check(!file_slots[SLOT_REPORT].failed, "no read error on the report");
 
     std::fclose(stream);

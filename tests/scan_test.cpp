@@ -42,9 +42,10 @@ WordField word(const std::string &text) {
 }
 
 // Puts a report of these bytes into the report slot, with a fresh line buffer
-// and empty word fields.
+// and empty word fields. A test may set scan_path; the widest is put back.
 class ScanTest : public ::testing::Test {
 protected:
+    ~ScanTest() override { scan_path = WIDEST_SCAN_PATH; }
     void open_report(const std::string &bytes) {
         std::FILE *report = std::tmpfile();
         ASSERT_NE(report, nullptr);
@@ -170,7 +171,7 @@ TEST_F(ScanTest, FailingReadActsAsTheEndAndIsRemembered) {
 
 // The report lines of these bytes, each at most 199 bytes and ending after
 // its newline: what reading line by line delivers, wherever the blocks end.
-std::vector<std::optional<std::string>> lines_of(const std::string &report) {
+std::vector<std::optional<std::string>> report_lines(const std::string &report) {
     std::vector<std::optional<std::string>> lines;
     for (std::size_t at = 0; at < report.size();) {
         const std::string piece = report.substr(at, LINE_READ_MAX);
@@ -214,7 +215,7 @@ std::vector<ReadCase> block_edge_cases() {
                          lines + std::string(250, 'L') + "\n" + short_lines(2), {}});
     }
     for (ReadCase &c : cases)
-        c.reads = lines_of(c.report);
+        c.reads = report_lines(c.report);
     return cases;
 }
 
@@ -274,7 +275,7 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
     const std::size_t faults[] = {0, 1000, 1005, REPORT_BLOCK_SIZE, REPORT_BLOCK_SIZE + 7000};
     for (const std::size_t fault_at : faults) {
         SCOPED_TRACE("fault at byte " + std::to_string(fault_at));
-        const auto lines = lines_of(report.substr(0, fault_at));
+        const auto lines = report_lines(report.substr(0, fault_at));
         const std::string initial = "initial\n";
 
         open_report(report);
@@ -300,6 +301,17 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
 
 /* ---------------------------------------------------------- search ---- */
 
+// The ways the heading search can look at the report's bytes in this build.
+std::vector<ScanPath> scan_paths() {
+    if (WIDEST_SCAN_PATH == ScanPath::portable)
+        return {ScanPath::portable};
+    return {ScanPath::portable, WIDEST_SCAN_PATH};
+}
+
+const char *path_name(ScanPath path) {
+    return path == ScanPath::portable ? "portable scan path" : "SSE2 scan path";
+}
+
 // The heading search as the passes describe it: one line read and tested at
 // a time. The scanner's search skims many lines at once and must end exactly
 // where this does.
@@ -322,9 +334,25 @@ struct SearchCase {
     std::string line;  // report_line afterwards
 };
 
+// count lines of length bytes each, the last of them a newline.
+std::string lines_of(std::size_t count, std::size_t length) {
+    std::string line(length - 1, 'x');
+    line += '\n';
+    std::string lines;
+    for (std::size_t n = 0; n < count; ++n)
+        lines += line;
+    return lines;
+}
+
 TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
     const std::string long_line = std::string(250, 'x') + "\n";  // two reads
     const std::string straddling = std::string(196, 'x') + "X-C.G.\n";  // split at 199
+    // The search looks at 64 bytes at a time from the read position; a read
+    // block holds in_block lines of 64 bytes.
+    const int in_block = static_cast<int>(REPORT_BLOCK_SIZE / 64);
+    const std::string chunk_lines = lines_of(3, 64);
+    const std::string block_lines = lines_of(REPORT_BLOCK_SIZE / 64, 64);
+    const std::string block_lines_but_one = lines_of(REPORT_BLOCK_SIZE / 64 - 1, 64);
     const std::vector<SearchCase> cases = {
         {"found on the last allowed line", "a\nb\nX-C.G.\n", 3, true, 2, "X-C.G.\n"},
         {"one line too far", "a\nb\nc\nX-C.G.\n", 3, false, 3, "c\n"},
@@ -338,16 +366,44 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
         {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), 10, false, 2, "b\n"},
         {"marker in a CR LF line", "a\r\n X-C.G.\r\n", 10, true, 1, " X-C.G.\r\n"},
         {"no lines at all", "", 10, false, 0, ""},
+        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", 10, true, 1,
+         "X-C.G.\r\n"},
+        {"lines that end where 64 bytes end", chunk_lines + "X-C.G.\n", 10, true, 3, "X-C.G.\n"},
+        {"limit reached where 64 bytes end", chunk_lines + "X-C.G.\n", 3, false, 3,
+         std::string(63, 'x') + "\n"},
+        {"marker across the end of 64 bytes", "ab\n" + std::string(60, 'y') + "X-C.G.\n", 10, true, 1,
+         std::string(60, 'y') + "X-C.G.\n"},
+        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", 10, true, 2,
+         "X-C.G.\n"},
+        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", 10, true,
+         4, "X-C.G.\n"},
+        {"a line of 199 bytes among short ones",
+         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", 10, true, 7, "X-C.G.\n"},
+        {"a line of 200 bytes among short ones",
+         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", 10, true, 8, "X-C.G.\n"},
+        {"a line that ends where the block ends", block_lines + "X-C.G.\n", in_block + 10, true, in_block,
+         "X-C.G.\n"},
+        {"marker across the end of the block",
+         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", in_block + 10, true, in_block - 1,
+         std::string(61, 'y') + "X-C.G.\n"},
+        {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, false, in_block,
+         std::string(63, 'x') + "\n"},
+        {"a long line across the end of the block",
+         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", in_block + 10, true, in_block,
+         std::string(101, 'z') + "X-C.G.\n"},
     };
-    for (const SearchCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        open_report(c.report);
-        report_line = {};
-        int searched = 0;
-        EXPECT_EQ(search_report("X-C.G.", searched, c.limit), c.found);
-        EXPECT_EQ(searched, c.searched);
-        EXPECT_EQ(line_text(), c.line);
-        TearDown();
+    for (const ScanPath path : scan_paths()) {
+        scan_path = path;
+        for (const SearchCase &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + path_name(path));
+            open_report(c.report);
+            report_line = {};
+            int searched = 0;
+            EXPECT_EQ(search_report("X-C.G.", searched, c.limit), c.found);
+            EXPECT_EQ(searched, c.searched);
+            EXPECT_EQ(line_text(), c.line);
+            TearDown();
+        }
     }
 }
 
@@ -381,6 +437,8 @@ std::string random_report(std::mt19937 &random) {
 }
 
 TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
+  for (const ScanPath path : scan_paths()) {
+    scan_path = path;
     std::mt19937 random(20261211);
     const char *markers[] = {"X-C.G.", "MODAL EFFECTIVE", "NX", "M"};
     for (int round = 0; round < 120; ++round) {
@@ -388,7 +446,7 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
         const auto newlines = std::count(report.begin(), report.end(), '\n');
         const int limit = round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
         const char *marker = markers[round % 4];
-        SCOPED_TRACE("round " + std::to_string(round));
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
 
         // Line by line first, remembering where each search stopped.
         open_report(report);
@@ -411,6 +469,7 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
         }
         TearDown();
     }
+  }
 }
 
 /* ------------------------------------------------------- marker test ---- */

@@ -28,16 +28,14 @@ namespace {
 // A block always holds at least one line read's worth of bytes past the read
 // position, unless the report has ended.
 constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
-// The vector search looks at most a marker's length plus one vector past the
-// bytes read.
-constexpr std::size_t BLOCK_SLACK = MARKER_MAX + 16;
+// The heading search looks up to a marker's length past the bytes read.
+constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 
 struct ReadAhead {
     std::array<char, BLOCK_SIZE + BLOCK_SLACK> bytes{};
     std::size_t next = 0;       // first byte not yet delivered
     std::size_t end = 0;        // end of the bytes read
     bool report_ended = false;  // no byte is left to read behind end
-    bool at_line_start = true;  // the last line delivered ended with a newline
 };
 
 ReadAhead ahead;
@@ -67,7 +65,6 @@ void deliver(std::size_t length) {
     std::memcpy(report_line.data(), start, length);
     report_line[length] = '\0';
     ahead.next += length;
-    ahead.at_line_start = start[length - 1] == '\n';
 }
 
 }  // namespace
@@ -91,100 +88,120 @@ void rewind_report() {
     std::rewind(report.stream);
     ahead.next = ahead.end = 0;
     ahead.report_ended = false;
-    ahead.at_line_start = true;
 }
 
 /* --------------------------------------------------------- searching ---- */
 
 namespace {
 
-// The first byte in [at, end) that is a newline or where the marker may
-// begin: its first byte there and its last byte length - 1 further on. The
-// vector loop reads up to length + 15 bytes past end, into the block's slack.
-const char *next_newline_or_candidate(const char *at, const char *end, const char *marker,
-                                      std::size_t length) {
-    const char first = marker[0];
-    const char last = marker[length - 1];
+// The heading search passes over lines 64 bytes of the block at a time, with
+// a bit mask of the newlines and one of the places where the marker may begin
+// (its first byte there and its last byte length - 1 further on). The lines
+// that end before the first such place cannot hold the marker and are counted
+// off at once. A line with such a place, a line longer than one read and the
+// lines near the block's end are left to the line-by-line read.
+constexpr std::size_t CHUNK = 64;
+
+struct Marker {
+    char first;
+    char last;
+    std::size_t length;
+};
+
+// What a look at the 64 bytes at `at` finds. Each look reads up to the
+// marker's length - 1 bytes past them.
+struct Chunk {
+    std::uint64_t newlines;      // bit i set where at[i] is a newline
+    std::uint64_t marker_may_begin;
+    int newline_count;           // std::popcount(newlines)
+};
+
+Chunk look_at_chunk_portable(const char *at, const Marker &marker) {
+    Chunk chunk{0, 0, 0};
+    for (std::size_t i = 0; i < CHUNK; ++i) {
+        chunk.newlines |= std::uint64_t{at[i] == '\n'} << i;
+        chunk.marker_may_begin |=
+            std::uint64_t{at[i] == marker.first && at[i + marker.length - 1] == marker.last} << i;
+    }
+    chunk.newline_count = std::popcount(chunk.newlines);
+    return chunk;
+}
+
 #if defined(__SSE2__)
-    const __m128i newlines = _mm_set1_epi8('\n');
-    const __m128i firsts = _mm_set1_epi8(first);
-    const __m128i lasts = _mm_set1_epi8(last);
-    for (; at + 16 <= end; at += 16) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + length - 1));
-        const __m128i hits =
-            _mm_or_si128(_mm_cmpeq_epi8(head, newlines),
-                         _mm_and_si128(_mm_cmpeq_epi8(head, firsts), _mm_cmpeq_epi8(tail, lasts)));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return at + std::countr_zero(mask);
+// 16 bytes at a time. The newlines are counted in the vector registers:
+// std::popcount is a library call on an x86-64 that may lack POPCNT.
+Chunk look_at_chunk_sse2(const char *at, const Marker &marker) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i first = _mm_set1_epi8(marker.first);
+    const __m128i last = _mm_set1_epi8(marker.last);
+    Chunk chunk{0, 0, 0};
+    __m128i counts = _mm_setzero_si128();  // newlines per byte lane, 0 to -4
+    for (std::size_t part = 0; part < CHUNK; part += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part));
+        const __m128i tail =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part + marker.length - 1));
+        const __m128i newlines = _mm_cmpeq_epi8(head, newline);
+        const __m128i may_begin = _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
+        chunk.newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(newlines))} << part;
+        chunk.marker_may_begin |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(may_begin))}
+                                  << part;
+        counts = _mm_add_epi8(counts, newlines);
     }
+    const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), counts), _mm_setzero_si128());
+    chunk.newline_count = _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+    return chunk;
+}
 #endif
-    for (; at < end; ++at)
-        if (*at == '\n' || (*at == first && at[length - 1] == last))
-            return at;
-    return end;
-}
 
-// The end of the line that starts at line, when the whole line, newline
-// included, is in the block and the marker does not occur in it; nullptr
-// when the line may hold the marker, or has not been read to its end.
-const char *end_of_line_without(const char *line, const char *end, const char *marker,
-                                std::size_t length) {
-    for (const char *at = line;; ++at) {
-        at = next_newline_or_candidate(at, end, marker, length);
-        if (at == end)
-            return nullptr;
-        if (*at == '\n')
-            return at + 1;
-        if (at + length > end || std::memcmp(at, marker, length) == 0)
-            return nullptr;
-    }
-}
-
-// Moves past whole lines that cannot hold the marker, counting each in
-// searched while it is below limit: lines of at most one read that are in the
-// block and in which the marker does not occur. Stops in front of any other
-// line, which the caller reads the usual way, and leaves the last line it
-// passed in report_line, as reading it would have.
-void skim_lines(const char *marker, int &searched, int limit) {
-    const std::size_t length = std::strlen(marker);
-    std::size_t last_length = 0;  // of the last line passed, which ends at ahead.next
-    const auto deliver_last_line = [&last_length] {
-        if (last_length != 0) {
-            ahead.next -= last_length;
-            deliver(last_length);
-            last_length = 0;
-        }
-    };
-    while (searched < limit) {
-        const char *line = ahead.bytes.data() + ahead.next;
-        const std::size_t left = ahead.end - ahead.next;
-        const char *line_end = end_of_line_without(line, line + left, marker, length);
-        if (line_end != nullptr && line_end - line <= LINE_READ_MAX) {
-            last_length = static_cast<std::size_t>(line_end - line);
-            ahead.next += last_length;
-            ++searched;
-            continue;
-        }
-        // A line that is cut short by the block's end may still be one to
-        // pass: read on first. Any other line ends the skim.
-        const bool cut_by_block_end = !ahead.report_ended && left <= LINE_READ_MAX &&
-                                      std::memchr(line, '\n', left) == nullptr;
-        if (!cut_by_block_end)
+// Passes the lines from the read position that cannot hold the marker,
+// counting each in searched while it is below limit, and moves the read
+// position to the first line it cannot pass, with the last line passed in
+// report_line.
+template <Chunk (*look_at_chunk)(const char *, const Marker &)>
+void skim_lines(const Marker &marker, int &searched, int limit) {
+    const char *const start = ahead.bytes.data() + ahead.next;
+    const char *const end = ahead.bytes.data() + ahead.end;
+    const char *line = start;  // where the next line begins
+    int passed = searched;
+    for (const char *at = start; at + CHUNK <= end; at += CHUNK) {
+        const Chunk chunk = look_at_chunk(at, marker);
+        // The line open at the chunk's start ends within one read.
+        if (at + std::countr_zero(chunk.newlines) - line >= LINE_READ_MAX)
             break;
-        deliver_last_line();
-        refill();
+        const std::uint64_t first_place = chunk.marker_may_begin & (0 - chunk.marker_may_begin);
+        const std::uint64_t line_ends = chunk.newlines & (first_place - 1);  // all when no place
+        const int lines = first_place == 0 ? chunk.newline_count : std::popcount(line_ends);
+        if (lines > limit - passed)
+            break;
+        passed += lines;
+        if (line_ends != 0)
+            line = at + CHUNK - std::countl_zero(line_ends);
+        if (first_place != 0)
+            break;
     }
-    deliver_last_line();
+    searched = passed;
+    if (line != start) {
+        const char *last_passed =
+            std::find(std::make_reverse_iterator(line - 1), std::make_reverse_iterator(start), '\n').base();
+        ahead.next += static_cast<std::size_t>(last_passed - start);
+        deliver(static_cast<std::size_t>(line - last_passed));
+    }
 }
 
 }  // namespace
 
+ScanPath scan_path = WIDEST_SCAN_PATH;
+
 bool search_report(const char *marker, int &searched, int limit) {
+    const std::size_t length = std::strlen(marker);
+    const Marker chunk_marker{marker[0], marker[length - 1], length};
     while (searched < limit) {
-        if (ahead.at_line_start)
-            skim_lines(marker, searched, limit);
+#if defined(__SSE2__)
+        if (scan_path == ScanPath::sse2)
+            skim_lines<look_at_chunk_sse2>(chunk_marker, searched, limit);
+        else
+#endif
+            skim_lines<look_at_chunk_portable>(chunk_marker, searched, limit);
         if (searched >= limit || !read_report_line())
             return false;
         if (line_has(marker))
