@@ -56,10 +56,10 @@ void read_every_line(benchmark::State &state) {
 }
 BENCHMARK(read_every_line)->Unit(benchmark::kMillisecond);
 
-// Along each scan path: 0 portable, 1 SSE2 where the build has it.
+// Along each scan path: 0 line by line, 1 SSE2 where the build has it.
 void search_without_finding(benchmark::State &state) {
     const long bytes = open_report();
-    scan_path = static_cast<ScanPath>(std::min<long>(state.range(0), static_cast<long>(WIDEST_SCAN_PATH)));
+    scan_path = std::min(static_cast<ScanPath>(state.range(0)), WIDEST_SCAN_PATH);
     for (auto _ : state) {
         rewind_report();
         int searched = 0;

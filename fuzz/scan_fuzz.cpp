@@ -2,10 +2,10 @@
 // driven through reads, marker tests, heading searches, rewinds, line parses
 // and word conversions. Every step is checked against a plain model of the
 // report's lines (a read position, lines split after a newline or 199 bytes),
-// and the whole run is done once with the scanner's heading search on each
-// scan path (one byte at a time, and SSE2 where the build has it) and once
-// with a line-by-line search (read_report_line + line_has): all must end at
-// the same line with the same result and count.
+// and the whole run is done once with the scanner's heading search (which
+// skims with SSE2 where the build has it) and once with a line-by-line search
+// (read_report_line + line_has): both must end at the same line with the same
+// result and count.
 //
 // Input layout: the report is the front of the input; the operations are
 // taken from its end (FuzzedDataProvider's integers come from the back). A
@@ -572,11 +572,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(stream != nullptr, "fmemopen");
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 
-    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true, WIDEST_SCAN_PATH);
-    check(run_all(report, padding.size(), ops, false, ScanPath::portable) == line_by_line,
-          "search_report on the portable path ends where the line-by-line search ends");
+    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true, ScanPath::line_by_line);
     check(run_all(report, padding.size(), ops, false, WIDEST_SCAN_PATH) == line_by_line,
-          "search_report on the widest path ends where the line-by-line search ends");
+          "search_report on the widest scan path ends where the line-by-line search ends");
     check(!file_slots[SLOT_REPORT].failed, "no read error on the report");
 
     std::fclose(stream);

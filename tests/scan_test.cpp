@@ -301,15 +301,15 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
 
 /* ---------------------------------------------------------- search ---- */
 
-// The ways the heading search can look at the report's bytes in this build.
+// The ways the heading search can go through the report in this build.
 std::vector<ScanPath> scan_paths() {
-    if (WIDEST_SCAN_PATH == ScanPath::portable)
-        return {ScanPath::portable};
-    return {ScanPath::portable, WIDEST_SCAN_PATH};
+    if (WIDEST_SCAN_PATH == ScanPath::line_by_line)
+        return {ScanPath::line_by_line};
+    return {ScanPath::line_by_line, WIDEST_SCAN_PATH};
 }
 
 const char *path_name(ScanPath path) {
-    return path == ScanPath::portable ? "portable scan path" : "SSE2 scan path";
+    return path == ScanPath::line_by_line ? "line-by-line scan path" : "SSE2 scan path";
 }
 
 // The heading search as the passes describe it: one line read and tested at

@@ -45,6 +45,9 @@ void open_file_slots() {
     FileSlot &report = file_slots[SLOT_REPORT];
     if (report_is_readable(report.name))
         report.stream = std::fopen(report.name.c_str(), "rb");
+    // The scanner reads the report in blocks of its own, straight from the file.
+    if (report.stream != nullptr)
+        std::setvbuf(report.stream, nullptr, _IONBF, 0);
     for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
         file_slots[slot].name = OUTPUT_NAMES[slot];
 

@@ -24,32 +24,36 @@ std::array<WordField, WORD_COUNT> report_words{};
 
 namespace {
 
-// The report is read in large blocks rather than line by line through stdio.
-// A block always holds at least one line read's worth of bytes past the read
-// position, unless the report has ended.
+// The report is read in large blocks rather than line by line through stdio,
+// each block from a file offset that is a multiple of the block size, into
+// the same place of the buffer. The bytes of the block before that are not
+// yet delivered, less than one line read, are moved in front of it.
 constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
+constexpr std::size_t BLOCK_START = 256;  // room for them, and aligned
+static_assert(BLOCK_START >= LINE_READ_MAX);
 // The heading search looks up to a marker's length past the bytes read.
 constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 
 struct ReadAhead {
-    std::array<char, BLOCK_SIZE + BLOCK_SLACK> bytes{};
-    std::size_t next = 0;       // first byte not yet delivered
-    std::size_t end = 0;        // end of the bytes read
-    bool report_ended = false;  // no byte is left to read behind end
+    alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes{};
+    std::size_t next = BLOCK_START;  // first byte not yet delivered
+    std::size_t end = BLOCK_START;   // end of the bytes read
+    bool report_ended = false;       // no byte is left to read behind end
 };
 
 ReadAhead ahead;
 
-// Moves the bytes not yet delivered to the front and reads behind them until
-// the block is full or the report ends.
+// Moves the bytes not yet delivered in front of the block and reads the next
+// block behind them, or what is left of the report.
 void refill() {
-    std::memmove(ahead.bytes.data(), ahead.bytes.data() + ahead.next, ahead.end - ahead.next);
-    ahead.end -= ahead.next;
-    ahead.next = 0;
+    const std::size_t left = ahead.end - ahead.next;
+    std::memmove(ahead.bytes.data() + BLOCK_START - left, ahead.bytes.data() + ahead.next, left);
+    ahead.next = BLOCK_START - left;
+    ahead.end = BLOCK_START;
     FileSlot &report = file_slots[SLOT_REPORT];
-    while (ahead.end < BLOCK_SIZE && !ahead.report_ended) {
-        const std::size_t got =
-            std::fread(ahead.bytes.data() + ahead.end, 1, BLOCK_SIZE - ahead.end, report.stream);
+    while (ahead.end < BLOCK_START + BLOCK_SIZE && !ahead.report_ended) {
+        const std::size_t got = std::fread(ahead.bytes.data() + ahead.end, 1,
+                                           BLOCK_START + BLOCK_SIZE - ahead.end, report.stream);
         ahead.end += got;
         if (got == 0) {
             ahead.report_ended = true;
@@ -86,7 +90,7 @@ void rewind_report() {
     if (std::ferror(report.stream))
         report.failed = true;
     std::rewind(report.stream);
-    ahead.next = ahead.end = 0;
+    ahead.next = ahead.end = BLOCK_START;
     ahead.report_ended = false;
 }
 
@@ -94,92 +98,86 @@ void rewind_report() {
 
 namespace {
 
-// The heading search passes over lines 64 bytes of the block at a time, with
-// a bit mask of the newlines and one of the places where the marker may begin
-// (its first byte there and its last byte length - 1 further on). The lines
-// that end before the first such place cannot hold the marker and are counted
-// off at once. A line with such a place, a line longer than one read and the
-// lines near the block's end are left to the line-by-line read.
-constexpr std::size_t CHUNK = 64;
-
-struct Marker {
-    char first;
-    char last;
-    std::size_t length;
-};
-
-// What a look at the 64 bytes at `at` finds. Each look reads up to the
-// marker's length - 1 bytes past them.
-struct Chunk {
-    std::uint64_t newlines;      // bit i set where at[i] is a newline
-    std::uint64_t marker_may_begin;
-    int newline_count;           // std::popcount(newlines)
-};
-
-Chunk look_at_chunk_portable(const char *at, const Marker &marker) {
-    Chunk chunk{0, 0, 0};
-    for (std::size_t i = 0; i < CHUNK; ++i) {
-        chunk.newlines |= std::uint64_t{at[i] == '\n'} << i;
-        chunk.marker_may_begin |=
-            std::uint64_t{at[i] == marker.first && at[i + marker.length - 1] == marker.last} << i;
-    }
-    chunk.newline_count = std::popcount(chunk.newlines);
-    return chunk;
-}
-
 #if defined(__SSE2__)
-// 16 bytes at a time. The newlines are counted in the vector registers:
-// std::popcount is a library call on an x86-64 that may lack POPCNT.
-Chunk look_at_chunk_sse2(const char *at, const Marker &marker) {
+// The heading search passes over the lines of the block 64 bytes at a time,
+// without copying them: for each 64 bytes a mask of their newlines and a test
+// for a place where the marker may begin (its first byte there and its last
+// byte length - 1 further on). Lines that end in 64 bytes without such a
+// place cannot hold the marker and are counted off by their newlines. The 64
+// bytes with such a place, a line longer than one read, the last lines of the
+// block and the last lines before the limit are left to the line-by-line
+// read, which is all a build without SSE2 does.
+constexpr std::size_t CHUNK = 64;
+// The newlines are counted in the 16 byte lanes of a vector, at most 4 a lane
+// per chunk, and summed before a lane can overflow.
+constexpr int CHUNKS_PER_SUM = 63;
+
+struct MarkerBytes {
+    __m128i first;     // the marker's first byte in every lane
+    __m128i last;      // its last byte
+    std::size_t tail;  // from the one to the other
+};
+
+// The newlines among the 64 bytes at `at`, a bit for each, and their count
+// per lane, negative, in ends; may_begin tells whether the marker may begin
+// among them. Reads up to the marker's length - 1 bytes past them.
+std::uint64_t look_at_chunk(const char *at, const MarkerBytes &marker, __m128i &ends, bool &may_begin) {
     const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i first = _mm_set1_epi8(marker.first);
-    const __m128i last = _mm_set1_epi8(marker.last);
-    Chunk chunk{0, 0, 0};
-    __m128i counts = _mm_setzero_si128();  // newlines per byte lane, 0 to -4
+    std::uint64_t newlines = 0;
+    __m128i places = _mm_setzero_si128();
+    ends = _mm_setzero_si128();
     for (std::size_t part = 0; part < CHUNK; part += 16) {
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part));
-        const __m128i tail =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part + marker.length - 1));
-        const __m128i newlines = _mm_cmpeq_epi8(head, newline);
-        const __m128i may_begin = _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
-        chunk.newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(newlines))} << part;
-        chunk.marker_may_begin |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(may_begin))}
-                                  << part;
-        counts = _mm_add_epi8(counts, newlines);
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part + marker.tail));
+        const __m128i part_ends = _mm_cmpeq_epi8(head, newline);
+        newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(part_ends))} << part;
+        ends = _mm_add_epi8(ends, part_ends);
+        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(head, marker.first),
+                                                    _mm_cmpeq_epi8(tail, marker.last)));
     }
-    const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), counts), _mm_setzero_si128());
-    chunk.newline_count = _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
-    return chunk;
+    may_begin = _mm_movemask_epi8(places) != 0;
+    return newlines;
 }
-#endif
+
+// The sum of the byte lanes.
+int lane_sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+}
 
 // Passes the lines from the read position that cannot hold the marker,
 // counting each in searched while it is below limit, and moves the read
 // position to the first line it cannot pass, with the last line passed in
 // report_line.
-template <Chunk (*look_at_chunk)(const char *, const Marker &)>
-void skim_lines(const Marker &marker, int &searched, int limit) {
+void skim_lines(const char *marker, std::size_t length, int &searched, int limit) {
+    const MarkerBytes bytes{_mm_set1_epi8(marker[0]), _mm_set1_epi8(marker[length - 1]), length - 1};
     const char *const start = ahead.bytes.data() + ahead.next;
     const char *const end = ahead.bytes.data() + ahead.end;
-    const char *line = start;  // where the next line begins
-    int passed = searched;
+    const char *line = start;  // where the line open at `at` begins
+    int passed = searched;     // the lines before the chunks in counts
+    __m128i counts = _mm_setzero_si128();
+    int counted = 0;  // chunks in counts
     for (const char *at = start; at + CHUNK <= end; at += CHUNK) {
-        const Chunk chunk = look_at_chunk(at, marker);
-        // The line open at the chunk's start ends within one read.
-        if (at + std::countr_zero(chunk.newlines) - line >= LINE_READ_MAX)
+        // A chunk may end up to 64 lines.
+        if (counted == CHUNKS_PER_SUM || limit - passed < static_cast<int>(CHUNK) * (counted + 1)) {
+            passed += lane_sum(counts);
+            counts = _mm_setzero_si128();
+            counted = 0;
+            if (limit - passed < static_cast<int>(CHUNK))
+                break;
+        }
+        __m128i ends;
+        bool may_begin = false;
+        const std::uint64_t newlines = look_at_chunk(at, bytes, ends, may_begin);
+        // The open line must end within one read.
+        if (may_begin || at + std::countr_zero(newlines) - line >= LINE_READ_MAX)
             break;
-        const std::uint64_t first_place = chunk.marker_may_begin & (0 - chunk.marker_may_begin);
-        const std::uint64_t line_ends = chunk.newlines & (first_place - 1);  // all when no place
-        const int lines = first_place == 0 ? chunk.newline_count : std::popcount(line_ends);
-        if (lines > limit - passed)
-            break;
-        passed += lines;
-        if (line_ends != 0)
-            line = at + CHUNK - std::countl_zero(line_ends);
-        if (first_place != 0)
-            break;
+        counts = _mm_sub_epi8(counts, ends);
+        ++counted;
+        if (newlines != 0)
+            line = at + CHUNK - std::countl_zero(newlines);
     }
-    searched = passed;
+    searched = passed + lane_sum(counts);
     if (line != start) {
         const char *last_passed =
             std::find(std::make_reverse_iterator(line - 1), std::make_reverse_iterator(start), '\n').base();
@@ -187,28 +185,24 @@ void skim_lines(const Marker &marker, int &searched, int limit) {
         deliver(static_cast<std::size_t>(line - last_passed));
     }
 }
+#endif
 
 }  // namespace
 
 ScanPath scan_path = WIDEST_SCAN_PATH;
 
 bool search_report(const char *marker, int &searched, int limit) {
-    const std::size_t length = std::strlen(marker);
-    const Marker chunk_marker{marker[0], marker[length - 1], length};
-    while (searched < limit) {
+    [[maybe_unused]] const std::size_t length = std::strlen(marker);
+    for (;; ++searched) {
 #if defined(__SSE2__)
         if (scan_path == ScanPath::sse2)
-            skim_lines<look_at_chunk_sse2>(chunk_marker, searched, limit);
-        else
+            skim_lines(marker, length, searched, limit);
 #endif
-            skim_lines<look_at_chunk_portable>(chunk_marker, searched, limit);
         if (searched >= limit || !read_report_line())
             return false;
         if (line_has(marker))
             return true;
-        ++searched;
     }
-    return false;
 }
 
 bool line_has(const char *marker) {
