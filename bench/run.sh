@@ -179,6 +179,139 @@ for r in [head] + rows:
 EOF
 }
 
+# ---------------------------------------------------------------- start-up --
+# On a report of kilobytes or a few megabytes, starting the program and
+# creating its seven files is most of a run. f06modes, classic and grep run on
+# the 1 MB report and on each real report beside the checkout
+# (../shared/reports/real): first each run in a fresh, empty working folder
+# made before it (not timed), then in a folder that holds the seven files of
+# f06modes's previous run, which it empties.
+#
+# Each command is started the same way, by a shell that changes to the
+# working folder and execs it (f06modes reads the report's name from a file);
+# a shell that does nothing is timed beside them, and its median is taken off
+# theirs. hyperfine runs without a shell of its own and without a controlling
+# terminal (setsid), so f06modes's key wait ends at once. Many short rounds
+# of hyperfine, each starting with another command, keep the machine's drift
+# out of the ratios; the medians are taken over all rounds.
+# Target: f06modes at most 1.2 times classic (ratio of medians), peak
+# resident memory under 2 MB.
+startup_rounds=20
+startup_runs=10  # per command and round
+
+# The reports timed for start-up: label|path, one a line.
+startup_reports() {
+  echo "small-1mb|$dir/small-1mb.f06"
+  local real=$root/../shared/reports/real report
+  for report in "$real"/*.f06; do
+    [ -f "$report" ] && echo "$(basename "$report" .f06)|$(realpath "$report")"
+  done
+}
+
+# Times the commands on one report in one kind of folder over all rounds:
+# startup_time LABEL REPORT fresh|previous
+startup_time() {
+  local label=$1 report=$2 folder=$3
+  local work_q report_q name_q
+  work_q=$(printf %q "$dir/startup/work")
+  report_q=$(printf %q "$report")
+  name_q=$(printf %q "$dir/startup/$label.name")
+  local commands=(
+    -n f06modes "sh -c 'cd $work_q && exec $(printf %q "$f06modes") <$name_q'"
+    -n classic "sh -c 'cd $work_q && exec $(printf %q "$classic") $report_q'"
+    -n grep "sh -c 'cd $work_q && exec grep -c -F X-C.G. $report_q'"
+    -n shell "sh -c :"
+  )
+  local prepare=()
+  [ "$folder" = fresh ] && prepare=(--prepare "sh -c 'rm -rf $work_q && mkdir $work_q'")
+  rm -rf "$dir/startup/work"
+  mkdir -p "$dir/startup/work"
+  local round first
+  for ((round = 0; round < startup_rounds; round++)); do
+    # Each round starts with the next command (three words each).
+    first=$((round % 4 * 3))
+    # --output=pipe: with its output on /dev/null grep stops at the first match.
+    # --ignore-failure: grep exits 1 when it counts no line; startup_peak
+    # checks each command's exit status.
+    setsid -w hyperfine -N --ignore-failure --warmup 3 --runs "$startup_runs" --output=pipe \
+      --style none "${prepare[@]}" --export-json "$dir/results/startup/$label-$folder-$round.json" \
+      "${commands[@]:first}" "${commands[@]:0:first}" >/dev/null
+  done
+}
+
+# Peak resident memory (kB) of one command, measured on the program itself
+# in a fresh folder: startup_peak MAX_EXIT_STATUS STDIN_FILE COMMAND ARGS...
+startup_peak() {
+  local max_status=$1 input=$2 work=$dir/startup/work out=$dir/startup/time.txt
+  shift 2
+  rm -rf "$work"
+  mkdir -p "$work"
+  local status=0
+  (cd "$work" && setsid -w /usr/bin/time -f %M -o "$out" "$@" <"$input" >/dev/null) || status=$?
+  if ((status > max_status)); then
+    echo "run.sh: failed with status $status: $*" >&2
+    exit 1
+  fi
+  tail -n 1 "$out"  # after a line on a non-zero exit status
+}
+
+startup_summary() {
+  python3 - "$dir/results/startup" "$@" <<'EOF'
+import glob, json, statistics, sys
+results, labels = sys.argv[1], sys.argv[2:]
+commands = ["f06modes", "classic", "grep"]
+head = ["report", "folder", "runs", "shell ms", "f06modes ms", "classic ms", "grep ms",
+        "f06modes/classic", "f06modes/grep", "f06modes MB", "classic MB", "grep MB", "target"]
+rows = []
+for label in labels:
+    with open(f"{results}/{label}.memory") as f:
+        memory = dict(zip(commands, (int(kb) / 1024 for kb in f.read().split())))
+    for folder in ["fresh", "previous"]:
+        times = {command: [] for command in commands + ["shell"]}
+        for export in glob.glob(f"{results}/{label}-{folder}-*.json"):
+            with open(export) as f:
+                for result in json.load(f)["results"]:
+                    times[result["command"]] += result["times"]
+        shell = statistics.median(times["shell"])
+        # Each command's own time: its median less the shell's.
+        own = {c: (statistics.median(times[c]) - shell) * 1000 for c in commands}
+        # A machine too busy to tell a command from the shell gives no ratio.
+        ratio = own["f06modes"] / own["classic"] if own["classic"] > 0 else float("nan")
+        to_grep = own["f06modes"] / own["grep"] if own["grep"] > 0 else float("nan")
+        met = ratio <= 1.2 and memory["f06modes"] < 2
+        rows.append([label, folder, str(len(times["f06modes"])), f"{shell * 1000:.3f}",
+                     *(f"{own[c]:.3f}" for c in commands),
+                     f"{ratio:.2f}", f"{to_grep:.2f}",
+                     *(f"{memory[c]:.2f}" for c in commands),
+                     "met" if met else "missed"])
+widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
+print("\n== start-up: medians (ms, the shell's taken off), ratios, peak resident memory (MB);"
+      " target f06modes/classic <= 1.2, f06modes < 2 MB")
+for r in [head] + rows:
+    print("  ".join(c.ljust(w) if i < 2 else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+EOF
+}
+
+startup_bench() {
+  rm -rf "$dir/results/startup"
+  mkdir -p "$dir/startup" "$dir/results/startup"
+  local labels=() label report
+  while IFS='|' read -r label report; do
+    echo "== start-up: $label.f06 ($(du -h "$report" | cut -f1))"
+    printf '%s\n' "$report" >"$dir/startup/$label.name"
+    {
+      startup_peak 0 "$dir/startup/$label.name" "$f06modes"
+      startup_peak 0 /dev/null "$classic" "$report"
+      startup_peak 1 /dev/null grep -c -F 'X-C.G.' "$report"
+    } | tr '\n' ' ' >"$dir/results/startup/$label.memory"
+    startup_time "$label" "$report" fresh
+    startup_time "$label" "$report" previous
+    labels+=("$label")
+  done < <(startup_reports)
+  [ -d "$root/../shared/reports/real" ] || echo "note: no real reports in $root/../shared/reports/real"
+  startup_summary "${labels[@]}" | tee "$dir/results/startup-summary.txt"
+}
+
 scripts/install-deps hyperfine time python3 util-linux strace
 build
 mkdir -p "$dir/work" "$dir/results"
