@@ -201,9 +201,13 @@ struct EmptyReport {
     WorkDir dir;
 };
 
+// What is typed in the key wait: a key, whose whole sequence ends the wait,
+// or a report that a terminal with focus or mouse reporting left on sends by
+// itself, which is read whole while the wait goes on until a key comes.
 struct Key {
     const char *name;
     std::string bytes;
+    bool ends_wait = true;
 };
 
 void PrintTo(const Key &key, std::ostream *out) {
@@ -245,20 +249,7 @@ std::string shell_script(const std::string &wait_command) {
            " od -An -tx1 | tr -d ' \\n'; printf ']\\n'";
 }
 
-// What is typed in the key wait: a key, whose whole sequence ends the wait,
-// or a report that a terminal with focus or mouse reporting left on sends by
-// itself, which is read whole while the wait goes on until a key comes.
-struct Typed {
-    const char *name;
-    std::string bytes;
-    bool ends_wait;
-};
-
-void PrintTo(const Typed &typed, std::ostream *out) {
-    *out << typed.name;
-}
-
-class SequenceConsumedWhole : public ::testing::TestWithParam<Typed>, protected EmptyReport {};
+class SequenceConsumedWhole : public ::testing::TestWithParam<Key>, protected EmptyReport {};
 
 TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
     Session session(dir.path(), {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
@@ -274,24 +265,24 @@ TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SequenceConsumedWhole,
-    ::testing::Values(Typed{"ArrowUp", "\x1b[A", true}, Typed{"F5", "\x1b[15~", true},
-                      Typed{"F1", "\x1bOP", true}, Typed{"CtrlUp", "\x1b[1;5A", true},
-                      Typed{"LinuxConsoleF1", "\x1b[[A", true},
+    ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"},
+                      Key{"F1", "\x1bOP"}, Key{"CtrlUp", "\x1b[1;5A"},
+                      Key{"LinuxConsoleF1", "\x1b[[A"},
                       // A terminal report and a key in one burst.
-                      Typed{"FocusInThenLetter", "\x1b[Ik", true},
-                      Typed{"MouseThenEsc", "\x1b[M !!\x1b", true}),
-    [](const ::testing::TestParamInfo<Typed> &info) { return info.param.name; });
+                      Key{"FocusInThenLetter", "\x1b[Ik"},
+                      Key{"MouseThenEsc", "\x1b[M !!\x1b"}),
+    key_name);
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalReports, SequenceConsumedWhole,
-    ::testing::Values(Typed{"FocusIn", "\x1b[I", false}, Typed{"FocusOut", "\x1b[O", false},
-                      Typed{"MouseX10", "\x1b[M !!", false},
-                      Typed{"MouseX10FarCorner", "\x1b[M#\xc8\xff", false},
-                      Typed{"MouseSgrPress", "\x1b[<0;12;5M", false},
-                      Typed{"MouseSgrRelease", "\x1b[<0;12;5m", false},
-                      Typed{"MouseUrxvt", "\x1b[32;12;5M", false},
-                      Typed{"FocusOutInAndMoves", "\x1b[O\x1b[I\x1b[<35;1;1M\x1b[<35;2;1M", false}),
-    [](const ::testing::TestParamInfo<Typed> &info) { return info.param.name; });
+    ::testing::Values(Key{"FocusIn", "\x1b[I", false}, Key{"FocusOut", "\x1b[O", false},
+                      Key{"MouseX10", "\x1b[M !!", false},
+                      Key{"MouseX10FarCorner", "\x1b[M#\xc8\xff", false},
+                      Key{"MouseSgrPress", "\x1b[<0;12;5M", false},
+                      Key{"MouseSgrRelease", "\x1b[<0;12;5m", false},
+                      Key{"MouseUrxvt", "\x1b[32;12;5M", false},
+                      Key{"FocusOutInAndMoves", "\x1b[O\x1b[I\x1b[<35;1;1M\x1b[<35;2;1M", false}),
+    key_name);
 
 class KeyWait : public ::testing::Test, protected EmptyReport {};
 
