@@ -217,7 +217,8 @@ void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup 
     if (setup.bystanders)
         add_bystanders(dir);
     const auto before = setup.bystanders ? surroundings(dir.path()) : std::map<std::string, std::string>{};
-    const auto outputs_before = output_states(dir);
+    // Only a run that stops at an open failure is held to the outputs' earlier states.
+    const auto outputs_before = setup.open_fails_at < 0 ? std::array<std::string, 7>{} : output_states(dir);
     const RunResult run = run_f06modes(dir.path(), {.input = setup.input,
                                                     .in = setup.in,
                                                     .out = setup.out,
