@@ -326,7 +326,7 @@ bool search_line_by_line(const char *marker, int &searched, int limit) {
 }
 
 struct SearchCase {
-    const char *what;
+    std::string what;
     std::string report;
     int limit;
     bool found;
@@ -347,55 +347,71 @@ std::string lines_of(std::size_t count, std::size_t length) {
 TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
     const std::string long_line = std::string(250, 'x') + "\n";  // two reads
     const std::string straddling = std::string(196, 'x') + "X-C.G.\n";  // split at 199
-    // The search looks at 64 bytes at a time from the read position; a read
+    // The search looks at 128 bytes at a time from the read position; a read
     // block holds in_block lines of 64 bytes.
     const int in_block = static_cast<int>(REPORT_BLOCK_SIZE / 64);
-    const std::string chunk_lines = lines_of(3, 64);
+    const std::string chunk_lines = lines_of(2, 64);
     const std::string block_lines = lines_of(REPORT_BLOCK_SIZE / 64, 64);
     const std::string block_lines_but_one = lines_of(REPORT_BLOCK_SIZE / 64 - 1, 64);
-    const std::vector<SearchCase> cases = {
+    // A limit that no case reaches, far enough for the skim to run.
+    const int far = 1'000'000;
+    std::vector<SearchCase> cases = {
         {"found on the last allowed line", "a\nb\nX-C.G.\n", 3, true, 2, "X-C.G.\n"},
         {"one line too far", "a\nb\nc\nX-C.G.\n", 3, false, 3, "c\n"},
         {"limit reached among short lines", "a\nb\nc\nd\nX-C.G.\n", 3, false, 3, "c\n"},
-        {"report ends first", "a\nb\n", 10, false, 2, "b\n"},
-        {"last line without newline", "a\nzz X-C.G.", 10, true, 1, "zz X-C.G."},
+        {"report ends first", "a\nb\n", far, false, 2, "b\n"},
+        {"last line without newline", "a\nzz X-C.G.", far, true, 1, "zz X-C.G."},
         {"a long line counts per read", long_line + "X-C.G.\n", 3, true, 2, "X-C.G.\n"},
         {"a long line counts per read, too far", long_line + "X-C.G.\n", 2, false, 2,
          std::string(51, 'x') + "\n"},
-        {"marker split between two reads", straddling + "a\n", 10, false, 3, "a\n"},
-        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), 10, false, 2, "b\n"},
-        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", 10, true, 1, " X-C.G.\r\n"},
-        {"no lines at all", "", 10, false, 0, ""},
-        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", 10, true, 1,
+        {"marker split between two reads", straddling + "a\n", far, false, 3, "a\n"},
+        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), far, false, 2, "b\n"},
+        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", far, true, 1, " X-C.G.\r\n"},
+        {"no lines at all", "", far, false, 0, ""},
+        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", far, true, 1,
          "X-C.G.\r\n"},
-        {"lines that end where 64 bytes end", chunk_lines + "X-C.G.\n", 10, true, 3, "X-C.G.\n"},
-        {"limit reached where 64 bytes end", chunk_lines + "X-C.G.\n", 3, false, 3,
-         std::string(63, 'x') + "\n"},
-        {"marker across the end of 64 bytes", "ab\n" + std::string(60, 'y') + "X-C.G.\n", 10, true, 1,
-         std::string(60, 'y') + "X-C.G.\n"},
-        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", 10, true, 2,
+        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", far, true, 2, "X-C.G.\n"},
+        {"limit reached where 256 empty lines end", std::string(1000, '\n'), 256, false, 256, "\n"},
+        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", far, true, 1,
+         std::string(124, 'y') + "X-C.G.\n"},
+        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", far, true, 5000, "X-C.G.\n"},
+        {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, false, 200, "\n"},
+        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", far, true, 2,
          "X-C.G.\n"},
-        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", 10, true,
-         4, "X-C.G.\n"},
+        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", far, true,
+         3, "X-C.G.\n"},
         {"a line of 199 bytes among short ones",
-         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", 10, true, 7, "X-C.G.\n"},
+         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", far, true, 5, "X-C.G.\n"},
         {"a line of 200 bytes among short ones",
-         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", 10, true, 8, "X-C.G.\n"},
-        {"a line that ends where the block ends", block_lines + "X-C.G.\n", in_block + 10, true, in_block,
+         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", far, true, 6, "X-C.G.\n"},
+        {"a line that ends where the block ends", block_lines + "X-C.G.\n", far, true, in_block,
          "X-C.G.\n"},
         {"marker across the end of the block",
-         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", in_block + 10, true, in_block - 1,
+         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", far, true, in_block - 1,
          std::string(61, 'y') + "X-C.G.\n"},
         {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, false, in_block,
          std::string(63, 'x') + "\n"},
         {"a long line across the end of the block",
-         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", in_block + 10, true, in_block,
+         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", far, true, in_block,
          std::string(101, 'z') + "X-C.G.\n"},
     };
+    // Lines about one read long, followed by short ones, begun at every place
+    // of the 128 bytes that the search looks at after reading the first line:
+    // each is one read up to 199 bytes with its newline, two beyond.
+    for (std::size_t offset = 0; offset < 128; ++offset) {
+        for (const std::size_t length : {160, 198, 199, 200, 230}) {
+            const int before = offset > 0 ? 2 : 1;
+            cases.push_back({"a line of " + std::to_string(length) + " bytes " + std::to_string(offset) +
+                                 " bytes into the first 128 after the first line",
+                             "a\n" + (offset > 0 ? lines_of(1, offset) : "") + lines_of(1, length) +
+                                 lines_of(4, 64) + "X-C.G.\n",
+                             far, true, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
+        }
+    }
     for (const ScanPath path : scan_paths()) {
         scan_path = path;
         for (const SearchCase &c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", " + path_name(path));
+            SCOPED_TRACE(c.what + ", " + path_name(path));
             open_report(c.report);
             report_line = {};
             int searched = 0;

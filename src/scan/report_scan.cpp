@@ -29,16 +29,21 @@ namespace {
 // the same place of the buffer. The bytes of the block before that are not
 // yet delivered, less than one line read, are moved in front of it.
 constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
-constexpr std::size_t BLOCK_START = 256;  // room for them, and aligned
+// Room for them, and 16 bytes off a 64-byte boundary: the kernel copies a
+// block into a place 64-byte aligned like the page it comes from about 15 %
+// slower (bench/floor shows it).
+constexpr std::size_t BLOCK_START = 256 + 16;
 static_assert(BLOCK_START >= LINE_READ_MAX);
 // The heading search looks up to a marker's length past the bytes read.
 constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 
+// All zero at the start, nothing held, so that the buffer takes no room in
+// the program file.
 struct ReadAhead {
-    alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes{};
-    std::size_t next = BLOCK_START;  // first byte not yet delivered
-    std::size_t end = BLOCK_START;   // end of the bytes read
-    bool report_ended = false;       // no byte is left to read behind end
+    alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes;
+    std::size_t next;   // first byte not yet delivered
+    std::size_t end;    // end of the bytes read
+    bool report_ended;  // no byte is left to read behind end
 };
 
 ReadAhead ahead;
@@ -90,7 +95,7 @@ void rewind_report() {
     if (std::ferror(report.stream))
         report.failed = true;
     std::rewind(report.stream);
-    ahead.next = ahead.end = BLOCK_START;
+    ahead.next = ahead.end = 0;
     ahead.report_ended = false;
 }
 
@@ -99,44 +104,40 @@ void rewind_report() {
 namespace {
 
 #if defined(__SSE2__)
-// The heading search passes over the lines of the block 64 bytes at a time,
-// without copying them: for each 64 bytes a mask of their newlines and a test
-// for a place where the marker may begin (its first byte there and its last
-// byte length - 1 further on). Lines that end in 64 bytes without such a
-// place cannot hold the marker and are counted off by their newlines. The 64
-// bytes with such a place, a line longer than one read, the last lines of the
-// block and the last lines before the limit are left to the line-by-line
-// read, which is all a build without SSE2 does.
-constexpr std::size_t CHUNK = 64;
-// The newlines are counted in the 16 byte lanes of a vector, at most 4 a lane
+// The heading search passes over the lines of the block 128 bytes at a time,
+// without copying them. For each 128 bytes it counts their newlines, notes
+// which 32 of them hold one, and looks for the marker's first byte; only
+// where that byte is, it tests for the marker's last byte length - 1 further
+// on. Lines that end in 128 bytes where the marker cannot begin are counted
+// off by their newlines. The 128 bytes where it may begin, a line that may be
+// longer than one read, the last lines of the block and the last lines
+// before the limit are left to the line-by-line read, which is all a build
+// without SSE2 does.
+constexpr std::ptrdiff_t CHUNK = 128;
+constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
+// The newlines are counted in the 16 byte lanes of a vector, at most 8 a lane
 // per chunk, and summed before a lane can overflow.
-constexpr int CHUNKS_PER_SUM = 63;
+constexpr std::ptrdiff_t CHUNKS_PER_SUM = 31;
 
 struct MarkerBytes {
-    __m128i first;     // the marker's first byte in every lane
-    __m128i last;      // its last byte
-    std::size_t tail;  // from the one to the other
+    __m128i first;       // the marker's first byte in every lane
+    __m128i last;        // its last byte
+    std::ptrdiff_t tail;  // from the one to the other
 };
 
-// The newlines among the 64 bytes at `at`, a bit for each, and their count
-// per lane, negative, in ends; may_begin tells whether the marker may begin
-// among them. Reads up to the marker's length - 1 bytes past them.
-std::uint64_t look_at_chunk(const char *at, const MarkerBytes &marker, __m128i &ends, bool &may_begin) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t newlines = 0;
+__m128i load(const char *at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
+
+// Whether the marker may begin in the chunk at `at`: its first byte there
+// and its last byte length - 1 further on. Reads up to length - 1 bytes past
+// the chunk.
+bool may_begin_in_chunk(const char *at, const MarkerBytes &marker) {
     __m128i places = _mm_setzero_si128();
-    ends = _mm_setzero_si128();
-    for (std::size_t part = 0; part < CHUNK; part += 16) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part + marker.tail));
-        const __m128i part_ends = _mm_cmpeq_epi8(head, newline);
-        newlines |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(part_ends))} << part;
-        ends = _mm_add_epi8(ends, part_ends);
-        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(head, marker.first),
-                                                    _mm_cmpeq_epi8(tail, marker.last)));
-    }
-    may_begin = _mm_movemask_epi8(places) != 0;
-    return newlines;
+    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16)
+        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(load(at + part), marker.first),
+                                                    _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last)));
+    return _mm_movemask_epi8(places) != 0;
 }
 
 // The sum of the byte lanes.
@@ -145,44 +146,79 @@ int lane_sum(__m128i counts) {
     return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
 }
 
+// Whether a line may be longer than one read, given a bit for each of the
+// last 8 quarters, set when it holds a newline, the latest in bit 0. Such a
+// line, 199 bytes without a newline, holds 5 whole quarters wherever it
+// begins, so it is seen in the chunk that holds the fifth; 160 bytes without
+// a newline are longer than any line a solver prints.
+constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
+    std::array<bool, 256> may_outrun{};
+    for (unsigned quarters = 0; quarters < 256; ++quarters)
+        for (unsigned latest = 0; latest < 4; ++latest)
+            may_outrun[quarters] = may_outrun[quarters] || ((quarters >> latest) & 0x1F) == 0;
+    return may_outrun;
+}();
+
+// Passes at most `chunks` chunks from `at` as long as each ends only lines
+// that cannot hold the marker; adds their newlines to counts and their
+// quarters to `quarters`. Returns where it stopped.
+const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const MarkerBytes &marker, __m128i &counts,
+                        std::uint32_t &quarters) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; chunks > 0; --chunks, at += CHUNK) {
+        __m128i ends = _mm_setzero_si128();
+        __m128i firsts = _mm_setzero_si128();
+        std::uint32_t seen = quarters;
+        for (std::ptrdiff_t quarter = 0; quarter < CHUNK; quarter += QUARTER) {
+            const __m128i head = load(at + quarter);
+            const __m128i rest = load(at + quarter + 16);
+            const __m128i quarter_ends = _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
+            seen = (seen << 1) | (_mm_movemask_epi8(quarter_ends) != 0 ? 1U : 0U);
+            ends = _mm_add_epi8(ends, quarter_ends);
+            firsts = _mm_or_si128(firsts, _mm_or_si128(_mm_cmpeq_epi8(head, marker.first),
+                                                       _mm_cmpeq_epi8(rest, marker.first)));
+        }
+        if (MAY_OUTRUN_A_READ[seen & 0xFF] ||
+            (_mm_movemask_epi8(firsts) != 0 && may_begin_in_chunk(at, marker)))
+            break;
+        quarters = seen;
+        counts = _mm_sub_epi8(counts, ends);
+    }
+    return at;
+}
+
 // Passes the lines from the read position that cannot hold the marker,
 // counting each in searched while it is below limit, and moves the read
 // position to the first line it cannot pass, with the last line passed in
 // report_line.
 void skim_lines(const char *marker, std::size_t length, int &searched, int limit) {
-    const MarkerBytes bytes{_mm_set1_epi8(marker[0]), _mm_set1_epi8(marker[length - 1]), length - 1};
+    const MarkerBytes bytes{_mm_set1_epi8(marker[0]), _mm_set1_epi8(marker[length - 1]),
+                            static_cast<std::ptrdiff_t>(length) - 1};
     const char *const start = ahead.bytes.data() + ahead.next;
     const char *const end = ahead.bytes.data() + ahead.end;
-    const char *line = start;  // where the line open at `at` begins
-    int passed = searched;     // the lines before the chunks in counts
-    __m128i counts = _mm_setzero_si128();
-    int counted = 0;  // chunks in counts
-    for (const char *at = start; at + CHUNK <= end; at += CHUNK) {
-        // A chunk may end up to 64 lines.
-        if (counted == CHUNKS_PER_SUM || limit - passed < static_cast<int>(CHUNK) * (counted + 1)) {
-            passed += lane_sum(counts);
-            counts = _mm_setzero_si128();
-            counted = 0;
-            if (limit - passed < static_cast<int>(CHUNK))
-                break;
-        }
-        __m128i ends;
-        bool may_begin = false;
-        const std::uint64_t newlines = look_at_chunk(at, bytes, ends, may_begin);
-        // The open line must end within one read.
-        if (may_begin || at + std::countr_zero(newlines) - line >= LINE_READ_MAX)
+    const char *at = start;
+    std::uint32_t quarters = ~0U;  // the read position begins a line
+    for (;;) {
+        // A chunk may end up to CHUNK lines.
+        const std::ptrdiff_t chunks = std::min({CHUNKS_PER_SUM, (limit - searched) / CHUNK, (end - at) / CHUNK});
+        if (chunks <= 0)
             break;
-        counts = _mm_sub_epi8(counts, ends);
-        ++counted;
-        if (newlines != 0)
-            line = at + CHUNK - std::countl_zero(newlines);
+        __m128i counts = _mm_setzero_si128();
+        const char *stop = skim_chunks(at, chunks, bytes, counts, quarters);
+        searched += lane_sum(counts);
+        const bool passed_all = stop == at + chunks * CHUNK;
+        at = stop;
+        if (!passed_all)
+            break;
     }
-    searched = passed + lane_sum(counts);
-    if (line != start) {
-        const char *last_passed =
-            std::find(std::make_reverse_iterator(line - 1), std::make_reverse_iterator(start), '\n').base();
+    const auto line_start = [start](const char *from) {
+        return std::find(std::make_reverse_iterator(from), std::make_reverse_iterator(start), '\n').base();
+    };
+    const char *first_not_passed = line_start(at);
+    if (first_not_passed != start) {
+        const char *last_passed = line_start(first_not_passed - 1);
         ahead.next += static_cast<std::size_t>(last_passed - start);
-        deliver(static_cast<std::size_t>(line - last_passed));
+        deliver(static_cast<std::size_t>(first_not_passed - last_passed));
     }
 }
 #endif

@@ -41,9 +41,9 @@ inline constexpr std::size_t MARKER_MAX = 64;
 bool search_report(const char *marker, int &searched, int limit);
 
 // How the heading search goes through the report: line by line, or, with
-// SSE2, which every x86-64 has, passing over 64 bytes at a time the lines that
-// cannot hold the heading. Both find the same lines; scan_path is the widest
-// the build has, and tests try each.
+// SSE2, which every x86-64 has, passing over 128 bytes at a time the lines
+// that cannot hold the heading. Both find the same lines; scan_path is the
+// widest the build has, and tests try each.
 enum class ScanPath { line_by_line, sse2 };
 #if defined(__SSE2__)
 inline constexpr ScanPath WIDEST_SCAN_PATH = ScanPath::sse2;
