@@ -4,20 +4,29 @@
 // search can be faster than getting the same bytes out of the page cache.
 // bench/run.sh passes the number of bytes f06modes read from the report.
 //
-//   floor REPORT BYTES
+//   floor REPORT BYTES [OFFSET]
+//
+// The blocks are read OFFSET bytes past a 64-byte boundary, 16 by default as
+// in the scanner; `floor REPORT BYTES 0` shows what an aligned place costs.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "scan/report_scan.h"
 
+namespace {
+
+constexpr std::size_t OFFSET_MAX = 4096;
+alignas(64) char buffer[OFFSET_MAX + REPORT_BLOCK_SIZE];
+
+}  // namespace
+
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: floor REPORT BYTES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: floor REPORT BYTES [OFFSET]\n");
         return 2;
     }
     const int report = open(argv[1], O_RDONLY);
@@ -26,10 +35,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     const long long wanted = std::atoll(argv[2]);
-    std::vector<char> block(REPORT_BLOCK_SIZE);
+    const std::size_t offset = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 16;
+    if (offset > OFFSET_MAX) {
+        std::fprintf(stderr, "floor: OFFSET is at most %zu\n", OFFSET_MAX);
+        return 2;
+    }
+    char *const block = buffer + offset;
     long long total = 0;
     while (total < wanted) {
-        const ssize_t got = read(report, block.data(), REPORT_BLOCK_SIZE);
+        const ssize_t got = read(report, block, REPORT_BLOCK_SIZE);
         if (got < 0) {
             std::perror(argv[1]);
             return 1;
