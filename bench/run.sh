@@ -144,6 +144,8 @@ bench_report() {
     --export-json "$dir/results/$name.json" \
     -n f06modes "$cmd_f06modes" -n floor "$cmd_floor" -n grep "$cmd_grep" -n classic "$cmd_classic")
 
+  pair_with_floor "$name" "$report" "$cmd_floor"
+
   local memory_f06modes memory_grep memory_classic
   memory_f06modes=$(peak_memory 0 "$report" setsid -w "$f06modes")
   memory_grep=$(peak_memory 1 "" grep -c -F 'X-C.G.' "$report")
@@ -152,10 +154,40 @@ bench_report() {
     >>"$dir/results/memory.tsv"
 }
 
+# f06modes beside the floor: rounds of one run of each, the first of each
+# round taking turns, so that the machine's drift falls on both alike; the
+# summary's f06modes/floor is the median of the rounds' ratios.
+paired_rounds=21
+pair_with_floor() {
+  local name=$1 report=$2 cmd_floor=$3 round
+  printf '%s\n' "$report" >"$dir/results/$name.name"
+  local commands=(
+    -n f06modes "sh -c 'cd $(printf %q "$dir/work") && exec $(printf %q "$f06modes") <$(printf %q "$dir/results/$name.name")'"
+    -n floor "$cmd_floor"
+  )
+  rm -f "$dir/results/$name"-pair-*.json
+  for ((round = 0; round < paired_rounds; round++)); do
+    if ((round % 2)); then set -- "${commands[@]:3}" "${commands[@]:0:3}"; else set -- "${commands[@]}"; fi
+    setsid -w hyperfine -N --runs 1 --output=pipe --style none \
+      --export-json "$dir/results/$name-pair-$round.json" "$@" >/dev/null
+  done
+}
+
 summary() {
   python3 - "$dir/results" "$@" <<'EOF'
-import json, sys
+import glob, json, statistics, sys
 results, names = sys.argv[1], sys.argv[2:]
+
+# The paired rounds: the floor's median and the median of f06modes/floor.
+def paired(name):
+    floor, ratios = [], []
+    for export in glob.glob(f"{results}/{name}-pair-*.json"):
+        with open(export) as f:
+            times = {r["command"]: r["times"][0] for r in json.load(f)["results"]}
+        floor.append(times["floor"])
+        ratios.append(times["f06modes"] / times["floor"])
+    return statistics.median(floor), statistics.median(ratios)
+
 memory = {}
 with open(f"{results}/memory.tsv") as f:
     for line in f:
@@ -167,11 +199,14 @@ for name in names:
         median = {r["command"]: r["median"] for r in json.load(f)["results"]}
     f06, grep, classic = median["f06modes"], median["grep"], median["classic"]
     mem = [f"{k / 1024:.1f}" for k in memory[name]]
+    floor, to_floor = paired(name)
     rows.append([name, f"{f06:.4f}", f"{grep:.4f}", f"{classic:.4f}",
                  f"{f06 / grep:.2f}", f"{classic / f06:.2f}", *mem,
-                 f"{median['floor']:.4f}", f"{f06 / median['floor']:.2f}", f"{f06 / classic:.2f}"])
+                 f"{median['floor']:.4f}", f"{f06 / median['floor']:.2f}", f"{floor:.4f}", f"{to_floor:.2f}",
+                 f"{f06 / classic:.2f}"])
 head = ["report", "f06modes s", "grep s", "classic s", "f06modes/grep", "classic/f06modes",
-        "f06modes MB", "grep MB", "classic MB", "floor s", "f06modes/floor", "f06modes/classic"]
+        "f06modes MB", "grep MB", "classic MB", "floor s", "f06modes/floor", "paired floor s",
+        "paired f06modes/floor", "f06modes/classic"]
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
 print("\n== medians (seconds), ratios, peak resident memory (MB)")
 for r in [head] + rows:
