@@ -29,9 +29,9 @@ namespace {
 // the same place of the buffer. The bytes of the block before that are not
 // yet delivered, less than one line read, are moved in front of it.
 constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
-// Room for them, and 16 bytes off a 64-byte boundary: the kernel copies a
-// block into a place 64-byte aligned like the page it comes from about 15 %
-// slower (bench/floor shows it).
+// Room for them, and 16 bytes off a 64-byte boundary: on the machines
+// measured, the kernel copied a block into a place 64-byte aligned like the
+// pages it comes from 10 to 15 % slower (bench/floor with OFFSET 0 shows it).
 constexpr std::size_t BLOCK_START = 256 + 16;
 static_assert(BLOCK_START >= LINE_READ_MAX);
 // The heading search looks up to a marker's length past the bytes read.
