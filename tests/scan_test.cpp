@@ -354,45 +354,45 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
     const std::string block_lines = lines_of(REPORT_BLOCK_SIZE / 64, 64);
     const std::string block_lines_but_one = lines_of(REPORT_BLOCK_SIZE / 64 - 1, 64);
     // A limit that no case reaches, far enough for the skim to run.
-    const int far = 1'000'000;
+    const int unreached = 1'000'000;
     std::vector<SearchCase> cases = {
         {"found on the last allowed line", "a\nb\nX-C.G.\n", 3, true, 2, "X-C.G.\n"},
         {"one line too far", "a\nb\nc\nX-C.G.\n", 3, false, 3, "c\n"},
         {"limit reached among short lines", "a\nb\nc\nd\nX-C.G.\n", 3, false, 3, "c\n"},
-        {"report ends first", "a\nb\n", far, false, 2, "b\n"},
-        {"last line without newline", "a\nzz X-C.G.", far, true, 1, "zz X-C.G."},
+        {"report ends first", "a\nb\n", unreached, false, 2, "b\n"},
+        {"last line without newline", "a\nzz X-C.G.", unreached, true, 1, "zz X-C.G."},
         {"a long line counts per read", long_line + "X-C.G.\n", 3, true, 2, "X-C.G.\n"},
         {"a long line counts per read, too far", long_line + "X-C.G.\n", 2, false, 2,
          std::string(51, 'x') + "\n"},
-        {"marker split between two reads", straddling + "a\n", far, false, 3, "a\n"},
-        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), far, false, 2, "b\n"},
-        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", far, true, 1, " X-C.G.\r\n"},
-        {"no lines at all", "", far, false, 0, ""},
-        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", far, true, 1,
+        {"marker split between two reads", straddling + "a\n", unreached, false, 3, "a\n"},
+        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), unreached, false, 2, "b\n"},
+        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", unreached, true, 1, " X-C.G.\r\n"},
+        {"no lines at all", "", unreached, false, 0, ""},
+        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", unreached, true, 1,
          "X-C.G.\r\n"},
-        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", far, true, 2, "X-C.G.\n"},
+        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", unreached, true, 2, "X-C.G.\n"},
         {"limit reached where 256 empty lines end", std::string(1000, '\n'), 256, false, 256, "\n"},
-        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", far, true, 1,
+        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", unreached, true, 1,
          std::string(124, 'y') + "X-C.G.\n"},
-        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", far, true, 5000, "X-C.G.\n"},
+        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", unreached, true, 5000, "X-C.G.\n"},
         {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, false, 200, "\n"},
-        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", far, true, 2,
+        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", unreached, true, 2,
          "X-C.G.\n"},
-        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", far, true,
+        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", unreached, true,
          3, "X-C.G.\n"},
         {"a line of 199 bytes among short ones",
-         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", far, true, 5, "X-C.G.\n"},
+         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, true, 5, "X-C.G.\n"},
         {"a line of 200 bytes among short ones",
-         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", far, true, 6, "X-C.G.\n"},
-        {"a line that ends where the block ends", block_lines + "X-C.G.\n", far, true, in_block,
+         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, true, 6, "X-C.G.\n"},
+        {"a line that ends where the block ends", block_lines + "X-C.G.\n", unreached, true, in_block,
          "X-C.G.\n"},
         {"marker across the end of the block",
-         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", far, true, in_block - 1,
+         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", unreached, true, in_block - 1,
          std::string(61, 'y') + "X-C.G.\n"},
         {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, false, in_block,
          std::string(63, 'x') + "\n"},
         {"a long line across the end of the block",
-         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", far, true, in_block,
+         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", unreached, true, in_block,
          std::string(101, 'z') + "X-C.G.\n"},
     };
     // Lines about one read long, followed by short ones, begun at every place
@@ -405,7 +405,7 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
                                  " bytes into the first 128 after the first line",
                              "a\n" + (offset > 0 ? lines_of(1, offset) : "") + lines_of(1, length) +
                                  lines_of(4, 64) + "X-C.G.\n",
-                             far, true, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
+                             unreached, true, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
         }
     }
     for (const ScanPath path : scan_paths()) {
