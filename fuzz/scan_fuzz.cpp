@@ -521,7 +521,8 @@ private:
 };
 
 // Filler lines that put the report around the end of the first block: lines
-// of 64 or 199 bytes (whole lines for the skim), 200 (one read and a lone
+// of 64 bytes (passed over by the skim), 199 (one read, but long enough for
+// the skim to leave to the line-by-line read), 200 (one read and a lone
 // newline) or 250 (two reads), ending `short_of_block` bytes before it.
 std::string filler(int layout) {
     if (layout < 128)
