@@ -540,9 +540,11 @@ std::string filler(int layout) {
     return text;
 }
 
+// Runs the operations with the line-by-line search, or with search_report on
+// the widest scan path.
 std::vector<Step> run_all(const std::string &report, std::size_t report_start,
-                          const std::vector<Operation> &ops, bool line_by_line, ScanPath path) {
-    scan_path = path;
+                          const std::vector<Operation> &ops, bool line_by_line) {
+    scan_path = line_by_line ? ScanPath::line_by_line : WIDEST_SCAN_PATH;
     report_line = {};
     std::memcpy(report_line.data(), INITIAL_LINE.data(), INITIAL_LINE.size());
     clear_report_words();
@@ -573,8 +575,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(stream != nullptr, "fmemopen");
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 
-    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true, ScanPath::line_by_line);
-    check(run_all(report, padding.size(), ops, false, WIDEST_SCAN_PATH) == line_by_line,
+    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true);
+    check(run_all(report, padding.size(), ops, false) == line_by_line,
           "search_report on the widest scan path ends where the line-by-line search ends");
     check(!file_slots[SLOT_REPORT].failed, "no read error on the report");
 
