@@ -453,39 +453,39 @@ std::string random_report(std::mt19937 &random) {
 }
 
 TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
-  for (const ScanPath path : scan_paths()) {
-    scan_path = path;
-    std::mt19937 random(20261211);
-    const char *markers[] = {"X-C.G.", "MODAL EFFECTIVE", "NX", "M"};
-    for (int round = 0; round < 120; ++round) {
-        const std::string report = random_report(random);
-        const auto newlines = std::count(report.begin(), report.end(), '\n');
-        const int limit = round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
-        const char *marker = markers[round % 4];
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
+    for (const ScanPath path : scan_paths()) {
+        scan_path = path;
+        std::mt19937 random(20261211);
+        const char *markers[] = {"X-C.G.", "MODAL EFFECTIVE", "NX", "M"};
+        for (int round = 0; round < 120; ++round) {
+            const std::string report = random_report(random);
+            const auto newlines = std::count(report.begin(), report.end(), '\n');
+            const int limit = round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
+            const char *marker = markers[round % 4];
+            SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
 
-        // Line by line first, remembering where each search stopped.
-        open_report(report);
-        std::vector<std::tuple<bool, int, std::string>> expected;
-        int searched = 0;
-        for (bool found = true; found && expected.size() < 50;) {
-            found = search_line_by_line(marker, searched, limit);
-            expected.emplace_back(found, searched, line_text());
-            ++searched;
-        }
-        TearDown();
+            // Line by line first, remembering where each search stopped.
+            open_report(report);
+            std::vector<std::tuple<bool, int, std::string>> expected;
+            int searched = 0;
+            for (bool found = true; found && expected.size() < 50;) {
+                found = search_line_by_line(marker, searched, limit);
+                expected.emplace_back(found, searched, line_text());
+                ++searched;
+            }
+            TearDown();
 
-        open_report(report);
-        searched = 0;
-        for (const auto &[found, stopped_at, line] : expected) {
-            ASSERT_EQ(search_report(marker, searched, limit), found);
-            ASSERT_EQ(searched, stopped_at);
-            ASSERT_EQ(line_text(), line);
-            ++searched;
+            open_report(report);
+            searched = 0;
+            for (const auto &[found, stopped_at, line] : expected) {
+                ASSERT_EQ(search_report(marker, searched, limit), found);
+                ASSERT_EQ(searched, stopped_at);
+                ASSERT_EQ(line_text(), line);
+                ++searched;
+            }
+            TearDown();
         }
-        TearDown();
     }
-  }
 }
 
 /* ------------------------------------------------------- marker test ---- */
