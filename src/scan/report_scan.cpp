@@ -4,7 +4,6 @@
 #include "scan/report_scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
