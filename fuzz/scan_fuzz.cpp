@@ -1,11 +1,11 @@
 // libFuzzer target over the report scanner: arbitrary bytes as a report,
-// driven through reads, marker tests, heading searches, rewinds, line parses
-// and word conversions. Every step is checked against a plain model of the
-// report's lines (a read position, lines split after a newline or 199 bytes),
-// and the whole run is done once with the scanner's heading search (which
-// skims with SSE2 where the build has it) and once with a line-by-line search
-// (read_report_line + line_has): both must end at the same line with the same
-// result and count.
+// driven through reads, marker tests, heading searches with watched markers,
+// skims, offsets and returns to them, rewinds, line parses and word
+// conversions. Every step is checked against the tests' model of the
+// report's lines (tests/support/report_model.h), and the whole run is done
+// twice, once with the heading search on the widest scan path (the SSE2 skim
+// where the build has it) and once on the line-by-line path: both must stop
+// at the same lines with the same results and counts.
 //
 // Input layout: the report is the front of the input; the operations are
 // taken from its end (FuzzedDataProvider's integers come from the back). A
@@ -28,6 +28,8 @@
 
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
+#include "scan/skim.h"
+#include "support/report_model.h"
 
 namespace {
 
@@ -52,54 +54,6 @@ bool blank(char c) {
 bool digit(char c) {
     return c >= '0' && c <= '9';
 }
-
-// report_line as a string: the bytes before its first zero.
-std::string_view visible(std::string_view bytes) {
-    return bytes.substr(0, std::min(bytes.size(), bytes.find('\0')));
-}
-
-// The report as the scanner must deliver it: a read position over its bytes
-// and the line last delivered (which may hold zero bytes).
-class ReportModel {
-public:
-    explicit ReportModel(std::string_view bytes) : bytes_(bytes) {}
-
-    bool read() {
-        if (position_ == bytes_.size())
-            return false;
-        const std::string_view rest = bytes_.substr(position_, LINE_READ_MAX);
-        const std::size_t newline = rest.find('\n');
-        line_ = rest.substr(0, newline == std::string_view::npos ? rest.size() : newline + 1);
-        position_ += line_.size();
-        return true;
-    }
-    bool has(std::string_view marker) const {
-        return visible(line_).find(marker) != std::string_view::npos;
-    }
-    // A page header: "NX" or "SIMCENTER" in it, or "1" first and "PAGE" in it.
-    bool page_header() const {
-        return has("NX") || has("SIMCENTER") || (visible(line_).starts_with('1') && has("PAGE"));
-    }
-    bool search(std::string_view marker, int &searched, int limit) {
-        for (; searched < limit; ++searched) {
-            if (!read())
-                return false;
-            if (has(marker))
-                return true;
-        }
-        return false;
-    }
-    void rewind() { position_ = 0; }
-    void reset_line(const std::string &line) { line_ = line; }
-    const std::string &line() const { return line_; }
-    std::size_t position() const { return position_; }
-    bool at_end() const { return position_ == bytes_.size(); }
-
-private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
-    std::string line_;
-};
 
 void check_line(const ReportModel &model) {
     const std::string &line = model.line();
@@ -212,7 +166,7 @@ bool same_double(double a, double b) {
 
 /* ------------------------------------------------------- operations ---- */
 
-const std::array<const char *, 15> MARKERS = {
+const std::array<const char *, 19> MARKERS = {
     "NX",
     "PAGE",
     "MAX",
@@ -228,37 +182,58 @@ const std::array<const char *, 15> MARKERS = {
     "MODAL EFFECTIVE",
     "MODAL PARTICIPATION FACTORS",
     "R E A L   E I G E N V A L U E S",
+    "SUPERELEMENT",
+    "WTMASS",
+    "W E I G H T",
+    "DEGREES OF FREEDOM SET =",
 };
 
-enum class Kind { Read, Search, Has, Rewind, ParseWords, ParseLine, WordToNumber, SetWord, ClearWords, Advance };
-constexpr int KIND_COUNT = 10;
+enum class Kind {
+    Read, Search, Has, Rewind, ParseWords, ParseLine, WordToNumber, SetWord, ClearWords, Advance, Skim, Offset, ReturnTo
+};
+constexpr int KIND_COUNT = 13;
 
 enum Target { INT_TARGET, REAL_TARGET, WORD_TARGET };
 
 struct Operation {
     Kind kind = Kind::Read;
-    std::string marker;           // Search, Has
+    std::string marker;           // Search, Has, Skim (the first)
+    std::vector<std::string> watched;  // Search, Skim (the others)
     int searched = 0;             // Search: the count on entry
-    int limit = 0;                // Search
-    int count = 0;                // Read: reads; ParseWords: fields; Advance: bytes short of the report
+    int limit = 0;                // Search; Skim: the most lines
+    int count = 0;                // Read: reads; ParseWords: fields; Advance: bytes short of the report;
+                                  // ReturnTo: which offset taken before
     std::vector<Target> targets;  // ParseLine
     int field = 0;                // WordToNumber, SetWord
     std::string word;             // SetWord
 };
 
-// A marker the passes use, or a short one from the input, which may hold
-// newlines. Markers the passes could never use are left out: the empty one
-// and long ones (the search reads up to a marker's length past the block).
+// A marker the passes use, or one of up to MARKER_MAX bytes from the input,
+// which may hold newlines, up to the first zero byte.
 std::string choose_marker(FuzzedDataProvider &input) {
     const auto pick = input.ConsumeIntegralInRange<std::size_t>(0, MARKERS.size() + 3);
     if (pick < MARKERS.size())
         return MARKERS[pick];
     std::string marker;
-    const int length = input.ConsumeIntegralInRange(1, 32);
-    for (int i = 0; i < length; ++i)
+    const auto length = input.ConsumeIntegralInRange<std::size_t>(1, MARKER_MAX);
+    for (std::size_t i = 0; i < length; ++i)
         marker.push_back(input.ConsumeIntegral<char>());
-    marker = std::string(visible(marker));
+    marker.resize(std::min(marker.size(), marker.find('\0')));
     return marker.empty() ? "NX" : marker;
+}
+
+// A marker a search may take: up to its first newline.
+std::string choose_search_marker(FuzzedDataProvider &input) {
+    std::string marker = choose_marker(input);
+    marker.resize(std::min(marker.size(), marker.find('\n')));
+    return marker.empty() ? "NX" : marker;
+}
+
+// A heading and up to three watched markers.
+void choose_search_markers(FuzzedDataProvider &input, Operation &op) {
+    op.marker = choose_search_marker(input);
+    for (int n = input.ConsumeIntegralInRange(0, 3); n > 0; --n)
+        op.watched.push_back(choose_search_marker(input));
 }
 
 Operation decode(FuzzedDataProvider &input) {
@@ -269,7 +244,7 @@ Operation decode(FuzzedDataProvider &input) {
         op.count = input.ConsumeIntegralInRange(1, 8);
         break;
     case Kind::Search: {
-        op.marker = choose_marker(input);
+        choose_search_markers(input, op);
         switch (input.ConsumeIntegralInRange(0, 2)) {
         case 0: op.limit = input.ConsumeIntegralInRange(0, 8); break;
         case 1: op.limit = input.ConsumeIntegralInRange(9, 600); break;
@@ -304,6 +279,14 @@ Operation decode(FuzzedDataProvider &input) {
     case Kind::Advance:
         op.count = input.ConsumeIntegralInRange(0, 400);
         break;
+    case Kind::Skim:
+        choose_search_markers(input, op);
+        op.limit = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 600) : LARGE_LIMIT;
+        break;
+    case Kind::ReturnTo:
+        op.count = input.ConsumeIntegralInRange(0, 15);
+        break;
+    case Kind::Offset:
     case Kind::Rewind:
     case Kind::ClearWords:
         break;
@@ -319,23 +302,33 @@ struct Step {
     bool operator==(const Step &) const = default;
 };
 
-bool search_line_by_line(const char *marker, int &searched, int limit) {
-    for (; searched < limit; ++searched) {
-        if (!read_report_line())
-            return false;
-        if (line_has(marker))
-            return true;
-    }
-    return false;
+// The markers of a search or skim, as the scanner takes them.
+std::vector<const char *> watched_markers(const Operation &op) {
+    std::vector<const char *> watched;
+    for (const std::string &marker : op.watched)
+        watched.push_back(marker.c_str());
+    return watched;
+}
+
+std::vector<std::string_view> skim_markers(const Operation &op) {
+    std::vector<std::string_view> markers = {op.marker};
+    markers.insert(markers.end(), op.watched.begin(), op.watched.end());
+    return markers;
 }
 
 /* ----------------------------------------------------------- runner ---- */
 
+// The report, and its bytes followed by the MARKER_MAX - 1 that a skim may
+// read past them.
+struct Report {
+    std::string_view bytes;
+    std::vector<char> padded;
+};
+
 class Runner {
 public:
-    Runner(std::string_view report, std::size_t report_start, bool line_by_line)
-        : model_(report), report_start_(report_start), line_by_line_(line_by_line) {
-        model_.reset_line(INITIAL_LINE);
+    Runner(const Report &report, std::size_t report_start) : report_(report), model_(report.bytes), report_start_(report_start) {
+        model_.set_line(INITIAL_LINE);
     }
 
     Step run(const Operation &op) {
@@ -347,7 +340,22 @@ public:
             break;
         case Kind::Search:
             step.searched = op.searched;
-            step.result = search(op, step.searched) ? 1 : 0;
+            step.result = static_cast<int>(search(op, step.searched));
+            break;
+        case Kind::Skim:
+            step.result = skim(op);
+            break;
+        case Kind::Offset:
+            step.result = static_cast<int>(next_line_offset());
+            check(next_line_offset() == static_cast<std::int64_t>(model_.position()), "offset as the model");
+            offsets_.push_back(next_line_offset());
+            break;
+        case Kind::ReturnTo:
+            if (!offsets_.empty()) {
+                const std::int64_t offset = offsets_[static_cast<std::size_t>(op.count) % offsets_.size()];
+                return_to_offset(offset);
+                model_.move_to(static_cast<std::size_t>(offset));
+            }
             break;
         case Kind::Has:
             step.result = line_has(op.marker.c_str()) ? 1 : 0;
@@ -406,22 +414,41 @@ private:
         return read;
     }
 
-    bool search(const Operation &op, int &searched) {
+    Found search(const Operation &op, int &searched) {
+        const std::vector<const char *> watched = watched_markers(op);
         int expected_searched = searched;
-        const bool expected = model_.search(op.marker, expected_searched, op.limit);
-        const bool found = line_by_line_ ? search_line_by_line(op.marker.c_str(), searched, op.limit)
-                                         : search_report(op.marker.c_str(), searched, op.limit);
+        const Found expected = model_.search(op.marker, expected_searched, op.limit, watched);
+        const Found found = search_report(op.marker.c_str(), searched, op.limit, watched);
         check(found == expected, "search result as the model");
         check(searched == expected_searched, "search count as the model");
         check(searched <= std::max(op.limit, op.searched), "search count within its limit");
         return found;
     }
 
+    // One skim from the read position, checked against its contract: whole
+    // lines, each one read, none holding a marker, at most the limit. It
+    // moves nothing.
+    int skim(const Operation &op) {
+        const std::vector<std::string_view> markers = skim_markers(op);
+        const char *begin = report_.padded.data() + model_.position();
+        const Skimmed passed = skim_lines(begin, report_.padded.data() + report_.bytes.size(), markers, op.limit);
+        check(passed.lines >= 0 && passed.lines <= std::max(op.limit, 0), "skim within its limit");
+        ReportModel lines(report_.bytes);
+        lines.move_to(model_.position());
+        for (int line = 0; line < passed.lines; ++line) {
+            check(lines.read() && lines.line().ends_with('\n'), "skim passes whole lines of one read");
+            for (const std::string_view marker : markers)
+                check(!lines.has(marker), "skim passes no line holding a marker");
+        }
+        check(passed.bytes == lines.position() - model_.position(), "skim's bytes are its lines'");
+        return passed.lines;
+    }
+
     int parse_words(int count) {
         const auto before = report_words;
         const int filled = parse_report_words(count);
         check(filled >= 0 && filled <= count, "word parse count within 0..fields");
-        ParseModel parse{visible(model_.line())};
+        ParseModel parse{model_.visible()};
         int expected = 0;
         for (int field = 0; field < count; ++field) {
             const std::optional<std::string> word = parse.word();
@@ -457,7 +484,7 @@ private:
         const int filled = parse_targets(targets, static_cast<int>(kinds.size()));
         check(filled >= 0 && filled <= static_cast<int>(kinds.size()), "line parse count within 0..targets");
 
-        ParseModel parse{visible(model_.line())};
+        ParseModel parse{model_.visible()};
         int expected = 0;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             bool took = false;
@@ -515,9 +542,10 @@ private:
         check(same_double(value, model_word_to_number(word)), "word_to_number as the model");
     }
 
+    const Report &report_;
     ReportModel model_;
     std::size_t report_start_;
-    bool line_by_line_;
+    std::vector<std::int64_t> offsets_;  // taken by Offset, for ReturnTo
 };
 
 // Filler lines that put the report around the end of the first block: lines
@@ -540,16 +568,15 @@ std::string filler(int layout) {
     return text;
 }
 
-// Runs the operations with the line-by-line search, or with search_report on
-// the widest scan path.
-std::vector<Step> run_all(const std::string &report, std::size_t report_start,
-                          const std::vector<Operation> &ops, bool line_by_line) {
-    scan_path = line_by_line ? ScanPath::line_by_line : WIDEST_SCAN_PATH;
+// Runs the operations with the heading search on one scan path.
+std::vector<Step> run_all(const Report &report, std::size_t report_start, const std::vector<Operation> &ops,
+                          ScanPath path) {
+    scan_path = path;
     report_line = {};
     std::memcpy(report_line.data(), INITIAL_LINE.data(), INITIAL_LINE.size());
     clear_report_words();
     rewind_report();
-    Runner runner(report, report_start, line_by_line);
+    Runner runner(report, report_start);
     std::vector<Step> steps;
     steps.reserve(ops.size());
     for (const Operation &op : ops)
@@ -567,17 +594,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (Operation &op : ops)
         op = decode(input);
     const std::string padding = filler(layout);
-    const std::string report = padding + input.ConsumeRemainingBytesAsString();
+    const std::string bytes = padding + input.ConsumeRemainingBytesAsString();
+    Report report{bytes, std::vector<char>(bytes.size() + MARKER_MAX - 1, 'Z')};
+    std::copy(bytes.begin(), bytes.end(), report.padded.begin());
 
     char empty = 0;
-    std::FILE *stream = ::fmemopen(report.empty() ? &empty : const_cast<char *>(report.data()),
-                                      report.size(), "rb");
+    std::FILE *stream = ::fmemopen(bytes.empty() ? &empty : const_cast<char *>(bytes.data()), bytes.size(), "rb");
     check(stream != nullptr, "fmemopen");
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 
-    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, true);
-    check(run_all(report, padding.size(), ops, false) == line_by_line,
-          "search_report on the widest scan path ends where the line-by-line search ends");
+    const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, ScanPath::line_by_line);
+    check(run_all(report, padding.size(), ops, WIDEST_SCAN_PATH) == line_by_line,
+          "search_report on the widest scan path ends where the line-by-line path ends");
     check(!file_slots[SLOT_REPORT].failed, "no read error on the report");
 
     std::fclose(stream);

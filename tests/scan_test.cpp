@@ -12,17 +12,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "faulty_stream.h"
+#include "support/report_model.h"
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
+#include "scan/skim.h"
 
 namespace {
 
@@ -169,19 +174,6 @@ TEST_F(ScanTest, FailingReadActsAsTheEndAndIsRemembered) {
 
 /* ------------------------------------------------------ block edges ---- */
 
-// The report lines of these bytes, each at most 199 bytes and ending after
-// its newline: what reading line by line delivers, wherever the blocks end.
-std::vector<std::optional<std::string>> report_lines(const std::string &report) {
-    std::vector<std::optional<std::string>> lines;
-    for (std::size_t at = 0; at < report.size();) {
-        const std::string piece = report.substr(at, LINE_READ_MAX);
-        const std::size_t newline = piece.find('\n');
-        lines.emplace_back(newline == std::string::npos ? piece : piece.substr(0, newline + 1));
-        at += lines.back()->size();
-    }
-    return lines;
-}
-
 // count lines of 15 letters and a newline.
 std::string short_lines(std::size_t count) {
     std::string lines;
@@ -214,8 +206,10 @@ std::vector<ReadCase> block_edge_cases() {
         cases.push_back({"a long line begins " + std::to_string(k) + " bytes before the block end",
                          lines + std::string(250, 'L') + "\n" + short_lines(2), {}});
     }
-    for (ReadCase &c : cases)
-        c.reads = report_lines(c.report);
+    for (ReadCase &c : cases) {
+        const std::vector<std::string> lines = report_lines(c.report);
+        c.reads.assign(lines.begin(), lines.end());
+    }
     return cases;
 }
 
@@ -238,9 +232,45 @@ TEST_F(ScanTest, SearchAcrossTheBlockEndEndsAsLineByLine) {
                                         [](const auto &line) { return line->find("X-C.G.") != std::string::npos; });
         open_report(c.report);
         int searched = 0;
-        EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX), found != c.reads.end());
+        EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX) == Found::heading, found != c.reads.end());
         EXPECT_EQ(searched, found - c.reads.begin());
         EXPECT_EQ(line_text(), found != c.reads.end() ? **found : *c.reads.back());
+        TearDown();
+    }
+}
+
+// The offsets of the lines around the block end, and of the first and last:
+// a return to one, from a place before it or after it, reads on from there.
+TEST_F(ScanTest, ReturnToAnOffsetReadsOnFromThatLine) {
+    for (const ReadCase &c : block_edge_cases()) {
+        SCOPED_TRACE(c.what);
+        ReportModel model(c.report);
+        std::vector<std::size_t> places = {0};
+        while (model.read())
+            if (model.position() + 300 > REPORT_BLOCK_SIZE && model.position() < REPORT_BLOCK_SIZE + 300)
+                places.push_back(model.position());
+        places.push_back(c.report.size() - c.reads.back()->size());
+        open_report(c.report);
+        for (const std::size_t place : places) {
+            SCOPED_TRACE("offset " + std::to_string(place));
+            model.move_to(place);
+            std::vector<std::optional<std::string>> rest;
+            while (model.read())
+                rest.emplace_back(model.line());
+            rest.emplace_back(std::nullopt);
+
+            rewind_report();
+            while (next_line_offset() < static_cast<std::int64_t>(place))
+                read_report_line();
+            EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(place)) << "a line begins there";
+            EXPECT_EQ(read_all(static_cast<int>(rest.size())), rest) << "read on";
+            return_to_offset(static_cast<std::int64_t>(place));
+            EXPECT_EQ(read_all(static_cast<int>(rest.size())), rest) << "returned from the end";
+            rewind_report();
+            return_to_offset(static_cast<std::int64_t>(place));
+            EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(place));
+            EXPECT_EQ(read_all(static_cast<int>(rest.size())), rest) << "returned from the start";
+        }
         TearDown();
     }
 }
@@ -251,7 +281,7 @@ TEST_F(ScanTest, FailedSearchEndingAtTheBlockEndKeepsItsLastLine) {
     const std::string block = short_lines(LINES_IN_A_BLOCK);
     open_report(block + "after the block\n X-C.G.\n");
     int searched = 0;
-    EXPECT_FALSE(search_report("X-C.G.", searched, static_cast<int>(LINES_IN_A_BLOCK)));
+    EXPECT_EQ(search_report("X-C.G.", searched, static_cast<int>(LINES_IN_A_BLOCK)), Found::nothing);
     EXPECT_EQ(searched, static_cast<int>(LINES_IN_A_BLOCK));
     EXPECT_EQ(line_text(), block.substr(REPORT_BLOCK_SIZE - 16));
     ASSERT_TRUE(read_report_line());
@@ -275,21 +305,21 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
     const std::size_t faults[] = {0, 1000, 1005, REPORT_BLOCK_SIZE, REPORT_BLOCK_SIZE + 7000};
     for (const std::size_t fault_at : faults) {
         SCOPED_TRACE("fault at byte " + std::to_string(fault_at));
-        const auto lines = report_lines(report.substr(0, fault_at));
+        const std::vector<std::string> lines = report_lines(report.substr(0, fault_at));
         const std::string initial = "initial\n";
 
         open_report(report);
         file_slots[SLOT_REPORT].stream = fail_reads_from(file_slots[SLOT_REPORT].stream, fault_at);
-        std::vector<std::optional<std::string>> expected = lines;
+        std::vector<std::optional<std::string>> expected(lines.begin(), lines.end());
         expected.emplace_back(std::nullopt);
         set_line(initial);
         EXPECT_EQ(read_all(static_cast<int>(expected.size())), expected);
-        EXPECT_EQ(line_text(), lines.empty() ? initial : *lines.back());
+        EXPECT_EQ(line_text(), lines.empty() ? initial : lines.back());
 
         // The search meets the same end, and so does a read after a rewind.
         rewind_report();
         int searched = 0;
-        EXPECT_FALSE(search_report("X-C.G.", searched, INT_MAX));
+        EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX), Found::nothing);
         EXPECT_EQ(searched, static_cast<int>(lines.size()));
         rewind_report();
         EXPECT_EQ(read_report_line(), !lines.empty());
@@ -312,26 +342,15 @@ const char *path_name(ScanPath path) {
     return path == ScanPath::line_by_line ? "line-by-line scan path" : "SSE2 scan path";
 }
 
-// The heading search as the passes describe it: one line read and tested at
-// a time. The scanner's search skims many lines at once and must end exactly
-// where this does.
-bool search_line_by_line(const char *marker, int &searched, int limit) {
-    for (; searched < limit; ++searched) {
-        if (!read_report_line())
-            return false;
-        if (line_has(marker))
-            return true;
-    }
-    return false;
-}
-
+// A search for "X-C.G.", watching for the markers in watched.
 struct SearchCase {
     std::string what;
     std::string report;
     int limit;
-    bool found;
+    Found found;
     int searched;
     std::string line;  // report_line afterwards
+    std::vector<const char *> watched{};
 };
 
 // count lines of length bytes each, the last of them a newline.
@@ -355,45 +374,64 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
     const std::string block_lines_but_one = lines_of(REPORT_BLOCK_SIZE / 64 - 1, 64);
     // A limit that no case reaches, far enough for the skim to run.
     const int unreached = 1'000'000;
+    const std::vector<const char *> watch = {"WTMASS", "SUPERELEMENT"};
     std::vector<SearchCase> cases = {
-        {"found on the last allowed line", "a\nb\nX-C.G.\n", 3, true, 2, "X-C.G.\n"},
-        {"one line too far", "a\nb\nc\nX-C.G.\n", 3, false, 3, "c\n"},
-        {"limit reached among short lines", "a\nb\nc\nd\nX-C.G.\n", 3, false, 3, "c\n"},
-        {"report ends first", "a\nb\n", unreached, false, 2, "b\n"},
-        {"last line without newline", "a\nzz X-C.G.", unreached, true, 1, "zz X-C.G."},
-        {"a long line counts per read", long_line + "X-C.G.\n", 3, true, 2, "X-C.G.\n"},
-        {"a long line counts per read, too far", long_line + "X-C.G.\n", 2, false, 2,
+        {"found on the last allowed line", "a\nb\nX-C.G.\n", 3, Found::heading, 2, "X-C.G.\n"},
+        {"one line too far", "a\nb\nc\nX-C.G.\n", 3, Found::nothing, 3, "c\n"},
+        {"limit reached among short lines", "a\nb\nc\nd\nX-C.G.\n", 3, Found::nothing, 3, "c\n"},
+        {"report ends first", "a\nb\n", unreached, Found::nothing, 2, "b\n"},
+        {"last line without newline", "a\nzz X-C.G.", unreached, Found::heading, 1, "zz X-C.G."},
+        {"a long line counts per read", long_line + "X-C.G.\n", 3, Found::heading, 2, "X-C.G.\n"},
+        {"a long line counts per read, too far", long_line + "X-C.G.\n", 2, Found::nothing, 2,
          std::string(51, 'x') + "\n"},
-        {"marker split between two reads", straddling + "a\n", unreached, false, 3, "a\n"},
-        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), unreached, false, 2, "b\n"},
-        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", unreached, true, 1, " X-C.G.\r\n"},
-        {"no lines at all", "", unreached, false, 0, ""},
-        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", unreached, true, 1,
+        {"marker split between two reads", straddling + "a\n", unreached, Found::nothing, 3, "a\n"},
+        {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), unreached, Found::nothing, 2, "b\n"},
+        {"marker in a CR LF line", "a\r\n X-C.G.\r\n", unreached, Found::heading, 1, " X-C.G.\r\n"},
+        {"no lines at all", "", unreached, Found::nothing, 0, ""},
+        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", unreached, Found::heading, 1,
          "X-C.G.\r\n"},
-        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", unreached, true, 2, "X-C.G.\n"},
-        {"limit reached where 256 empty lines end", std::string(1000, '\n'), 256, false, 256, "\n"},
-        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", unreached, true, 1,
+        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", unreached, Found::heading, 2, "X-C.G.\n"},
+        {"limit reached where 256 empty lines end", std::string(1000, '\n'), 256, Found::nothing, 256, "\n"},
+        // After the first line, read, the skim passes 256 lines itself, up to
+        // the limit, and must leave the next unread.
+        {"the skim reaches the limit", "a\n" + std::string(256, '\n') + "next X-C.G.\n", 257, Found::nothing,
+         257, "\n"},
+        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", unreached, Found::heading, 1,
          std::string(124, 'y') + "X-C.G.\n"},
-        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", unreached, true, 5000, "X-C.G.\n"},
-        {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, false, 200, "\n"},
-        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", unreached, true, 2,
+        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", unreached, Found::heading, 5000, "X-C.G.\n"},
+        {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, Found::nothing, 200, "\n"},
+        {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", unreached, Found::heading, 2,
          "X-C.G.\n"},
-        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", unreached, true,
+        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", unreached, Found::heading,
          3, "X-C.G.\n"},
         {"a line of 199 bytes among short ones",
-         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, true, 5, "X-C.G.\n"},
+         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 5, "X-C.G.\n"},
         {"a line of 200 bytes among short ones",
-         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, true, 6, "X-C.G.\n"},
-        {"a line that ends where the block ends", block_lines + "X-C.G.\n", unreached, true, in_block,
+         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 6, "X-C.G.\n"},
+        {"a line that ends where the block ends", block_lines + "X-C.G.\n", unreached, Found::heading, in_block,
          "X-C.G.\n"},
         {"marker across the end of the block",
-         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", unreached, true, in_block - 1,
+         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", unreached, Found::heading, in_block - 1,
          std::string(61, 'y') + "X-C.G.\n"},
-        {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, false, in_block,
+        {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, Found::nothing, in_block,
          std::string(63, 'x') + "\n"},
         {"a long line across the end of the block",
-         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", unreached, true, in_block,
+         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", unreached, Found::heading, in_block,
          std::string(101, 'z') + "X-C.G.\n"},
+        // Watched lines stop the search too, counted; the heading comes first.
+        {"a watched line", "a\nb WTMASS\nX-C.G.\n", unreached, Found::watched, 2, "b WTMASS\n", watch},
+        {"a watched line that holds the heading", "a\nWTMASS X-C.G.\n", unreached, Found::heading, 1,
+         "WTMASS X-C.G.\n", watch},
+        {"a watched line on the last allowed line", "a\nb\nWTMASS\n", 3, Found::watched, 3, "WTMASS\n", watch},
+        {"a watched line one line too far", "a\nb\nc\nSUPERELEMENT\n", 3, Found::nothing, 3, "c\n", watch},
+        {"a watched line after a block of lines", block_lines_but_one + "SUPERELEMENT 1\n", unreached,
+         Found::watched, in_block, "SUPERELEMENT 1\n", watch},
+        {"a watched marker across the end of 128 bytes", "ab\n" + std::string(122, 'y') + "SUPERELEMENT\n",
+         unreached, Found::watched, 2, std::string(122, 'y') + "SUPERELEMENT\n", watch},
+        {"watched markers' bytes in other lines", chunk_lines + "S\nT\nW\nS\n" + chunk_lines + "WTMAS\nX-C.G.\n",
+         unreached, Found::heading, 9, "X-C.G.\n", watch},
+        {"a watched marker behind a zero byte", std::string("a\0WTMASS\nX-C.G.\n", 16), unreached,
+         Found::heading, 1, "X-C.G.\n", watch},
     };
     // Lines about one read long, followed by short ones, begun at every place
     // of the 128 bytes that the search looks at after reading the first line:
@@ -405,7 +443,7 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
                                  " bytes into the first 128 after the first line",
                              "a\n" + (offset > 0 ? lines_of(1, offset) : "") + lines_of(1, length) +
                                  lines_of(4, 64) + "X-C.G.\n",
-                             unreached, true, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
+                             unreached, Found::heading, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
         }
     }
     for (const ScanPath path : scan_paths()) {
@@ -415,9 +453,17 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
             open_report(c.report);
             report_line = {};
             int searched = 0;
-            EXPECT_EQ(search_report("X-C.G.", searched, c.limit), c.found);
+            EXPECT_EQ(search_report("X-C.G.", searched, c.limit, c.watched), c.found);
             EXPECT_EQ(searched, c.searched);
             EXPECT_EQ(line_text(), c.line);
+            // The next read delivers the line after the one the search
+            // stopped at.
+            ReportModel model(c.report);
+            int model_searched = 0;
+            model.search("X-C.G.", model_searched, c.limit, c.watched);
+            EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(model.position()));
+            EXPECT_EQ(read_report_line(), model.read());
+            EXPECT_EQ(line_text(), model.visible());
             TearDown();
         }
     }
@@ -427,7 +473,9 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
 // zero bytes, carriage returns and markers at awkward places.
 std::string random_report(std::mt19937 &random) {
     const std::string pieces[] = {"X-C.G.", "X-C.G", "MODAL EFFECTIVE", "MODAL EFFECTIVE MASS FRACTION",
-                                  "NX", "1.0E+00 ", "   ", "\r", std::string(1, '\0'), "M", "X"};
+                                  "NX", "1.0E+00 ", "   ", "\r", std::string(1, '\0'), "M", "X",
+                                  "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET = G", "W", "D"};
+    const int piece_count = static_cast<int>(std::size(pieces));
     std::string report;
     const int lines = std::uniform_int_distribution<int>(0, 400)(random);
     for (int line = 0; line < lines; ++line) {
@@ -438,8 +486,8 @@ std::string random_report(std::mt19937 &random) {
                                          : 200'000 + random() % 200'000;
         std::string text;
         while (text.size() < length) {
-            const int pick = std::uniform_int_distribution<int>(0, 40)(random);
-            if (pick < 11)
+            const int pick = std::uniform_int_distribution<int>(0, piece_count + 29)(random);
+            if (pick < piece_count)
                 text += pieces[pick];
             else
                 text += static_cast<char>('A' + pick);
@@ -452,38 +500,134 @@ std::string random_report(std::mt19937 &random) {
     return report;
 }
 
+// Each search of a run of searches ends where the model's ends, with the
+// same count and line, and leaves the report where the model's next read is.
 TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
+    struct Markers {
+        const char *heading;
+        std::vector<const char *> watched;
+    };
+    const Markers markers[] = {
+        {"X-C.G.", {}},
+        {"MODAL EFFECTIVE", {"X-C.G.", "NX"}},
+        {"NX", {"M"}},
+        {"M", {}},
+        {"X-C.G.", {"WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="}},
+    };
     for (const ScanPath path : scan_paths()) {
         scan_path = path;
         std::mt19937 random(20261211);
-        const char *markers[] = {"X-C.G.", "MODAL EFFECTIVE", "NX", "M"};
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 150; ++round) {
             const std::string report = random_report(random);
             const auto newlines = std::count(report.begin(), report.end(), '\n');
             const int limit = round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
-            const char *marker = markers[round % 4];
+            const Markers &m = markers[round % std::size(markers)];
             SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
-
-            // Line by line first, remembering where each search stopped.
+            ReportModel model(report);
             open_report(report);
-            std::vector<std::tuple<bool, int, std::string>> expected;
             int searched = 0;
-            for (bool found = true; found && expected.size() < 50;) {
-                found = search_line_by_line(marker, searched, limit);
-                expected.emplace_back(found, searched, line_text());
-                ++searched;
+            int model_searched = 0;
+            for (int search = 0; search < 50; ++search, ++searched, ++model_searched) {
+                const Found found = model.search(m.heading, model_searched, limit, m.watched);
+                ASSERT_EQ(search_report(m.heading, searched, limit, m.watched), found);
+                ASSERT_EQ(searched, model_searched);
+                ASSERT_EQ(line_text(), model.visible());
+                ASSERT_EQ(next_line_offset(), static_cast<std::int64_t>(model.position()));
+                if (found == Found::nothing)
+                    break;
             }
             TearDown();
+        }
+    }
+}
 
-            open_report(report);
-            searched = 0;
-            for (const auto &[found, stopped_at, line] : expected) {
-                ASSERT_EQ(search_report(marker, searched, limit), found);
-                ASSERT_EQ(searched, stopped_at);
-                ASSERT_EQ(line_text(), line);
-                ++searched;
-            }
-            TearDown();
+/* -------------------------------------------------------------- skim ---- */
+
+// A report's bytes as the skim reads them: the range ends where the report
+// does, and only MARKER_MAX - 1 bytes follow it (the sanitizer build reports
+// a read beyond); they hold what would complete a marker.
+class SkimmedReport {
+public:
+    SkimmedReport(const std::string &report, const std::vector<std::string_view> &markers)
+        : report_(report), markers_(markers), bytes_(report.size() + MARKER_MAX - 1, markers.front().back()) {
+        std::copy(report.begin(), report.end(), bytes_.begin());
+    }
+
+    // What one skim from `from` passed, checked against the contract skim.h
+    // states: whole lines as reading them delivers them, none longer than a
+    // read or holding a marker, at most max_lines.
+    Skimmed expect_skim_within_contract(std::size_t from, int max_lines) const {
+        const Skimmed passed =
+            skim_lines(bytes_.data() + from, bytes_.data() + report_.size(), markers_, max_lines);
+        EXPECT_GE(passed.lines, 0);
+        EXPECT_LE(passed.lines, std::max(max_lines, 0));
+        ReportModel model(report_);
+        model.move_to(from);
+        for (int line = 0; line < passed.lines; ++line) {
+            EXPECT_TRUE(model.read());
+            EXPECT_TRUE(model.line().ends_with('\n')) << "passed a line longer than one read: " << model.line();
+            for (const std::string_view marker : markers_)
+                EXPECT_FALSE(model.has(marker)) << "passed a line holding " << marker << ": " << model.line();
+        }
+        EXPECT_EQ(passed.bytes, model.position() - from) << "bytes of " << passed.lines << " whole lines";
+        return passed;
+    }
+
+private:
+    const std::string &report_;
+    const std::vector<std::string_view> &markers_;
+    std::vector<char> bytes_;
+};
+
+// From the start of every line of random reports, with each set of markers
+// and limits below and above the lines there are.
+TEST(Skim, PassesOnlyWholeLinesWithoutAMarker) {
+    const std::vector<std::vector<std::string_view>> marker_sets = {
+        {"X-C.G."},
+        {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"},
+        {"X-C.G.", "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="},
+        {"M", "NX"},
+        {std::string_view("MODAL EFFECTIVE MASS FRACTION MODAL EFFECTIVE MASS FRACTION 1234")},
+    };
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 40; ++round) {
+        const std::string report = random_report(random);
+        const std::vector<std::string_view> &markers = marker_sets[round % marker_sets.size()];
+        SCOPED_TRACE("round " + std::to_string(round));
+        const SkimmedReport skimmed(report, markers);
+        ReportModel model(report);
+        for (std::size_t from = 0; !model.at_end(); model.read(), from = model.position())
+            for (const int max_lines : {0, 1, 127, 128, 300, 1'000'000})
+                skimmed.expect_skim_within_contract(from, max_lines);
+    }
+}
+
+TEST(Skim, StopsAtMarkersAndLongLinesAndTheLimit) {
+    const std::string line = std::string(63, 'x') + "\n";
+    std::string lines;
+    for (int n = 0; n < 64; ++n)
+        lines += line;
+    struct Case {
+        std::string what, report;
+        std::vector<std::string_view> markers;
+        int max_lines;
+    };
+    // The longest marker, its first byte the last in the range.
+    const std::string longest(MARKER_MAX, 'Q');
+    const std::vector<Case> cases = {
+        {"a marker at the end of the range", lines + std::string(127, '.') + "Q", {longest}, 1'000'000},
+        {"the second of two markers", lines + "   WTMASS\n" + lines, {"X-C.G.", "WTMASS"}, 1'000'000},
+        {"a line of 199 bytes", lines + std::string(198, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
+        {"a line of 200 bytes", lines + std::string(199, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
+        {"a limit", lines + lines, {"X-C.G."}, 300},
+        {"empty lines up to a limit", std::string(1000, '\n'), {"X-C.G."}, 256},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Skimmed passed = SkimmedReport(c.report, c.markers).expect_skim_within_contract(0, c.max_lines);
+        // It may stop early, but it passes most of 64 lines of 64 bytes.
+        if (WIDEST_SCAN_PATH != ScanPath::line_by_line) {
+            EXPECT_GE(passed.lines, std::min(c.max_lines, 64) - 4);
         }
     }
 }
@@ -650,6 +794,22 @@ struct NumberCase {
     const char *word;
     double value;
 };
+
+struct LeadingNumberCase {
+    const char *word;
+    std::optional<double> value;
+};
+
+TEST_F(ScanTest, LeadingNumberNeedsADigit) {
+    const LeadingNumberCase cases[] = {
+        {".00259", 0.00259}, {"2.59D-3", 0.00259}, {"+.5e1", 5.0},   {"1.0", 1.0},      {"1.-3", 1.0},
+        {"7E", 7.0},         {"12abc", 12.0},      {"0x10", 0.0},    {"-0", 0.0},       {"", std::nullopt},
+        {"-", std::nullopt}, {".", std::nullopt},  {"+.E5", std::nullopt}, {"E+02", std::nullopt},
+        {"abc", std::nullopt}, {"0.000000000000000000000000000001", 1e-30},
+    };
+    for (const LeadingNumberCase &c : cases)
+        EXPECT_EQ(leading_number(c.word), c.value) << c.word;
+}
 
 TEST_F(ScanTest, WordToNumberReadsTheNumberAWordBeginsWith) {
     const NumberCase cases[] = {

@@ -86,7 +86,7 @@ void pass_modal_effective_mass() {
     std::printf("\n find MEM \n");
     clear_report_words();
     int searched = 0;
-    while (search_report("MODAL EFFECTIVE", searched, SEARCH_LINE_LIMIT)) {
+    while (search_report("MODAL EFFECTIVE", searched, SEARCH_LINE_LIMIT) == Found::heading) {
         // The effective mass fraction tables, printed first, and the
         // effective weight table are passed over.
         if (!line_has("FRACTION") && !line_has("WEIGHT")) {

@@ -40,7 +40,7 @@ void copy_table() {
 void pass_natural_frequencies() {
     clear_report_words();
     int searched = 0;
-    while (search_report("R E A L   E I G E N V A L U E S", searched, SEARCH_LINE_LIMIT)) {
+    while (search_report("R E A L   E I G E N V A L U E S", searched, SEARCH_LINE_LIMIT) == Found::heading) {
         std::printf("\n %s \n", report_line.data());
         read_report_line();
         // With residual vectors on, a note stands between the heading and

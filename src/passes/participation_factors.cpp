@@ -35,7 +35,7 @@ void copy_table() {
 void pass_participation_factors() {
     std::printf("\n in pf \n");
     int searched = 0;
-    if (search_report("MODAL PARTICIPATION FACTORS", searched, SEARCH_LINE_LIMIT))
+    if (search_report("MODAL PARTICIPATION FACTORS", searched, SEARCH_LINE_LIMIT) == Found::heading)
         copy_table();
     rewind_report();
 }

@@ -43,7 +43,7 @@ void write_mass() {
 void pass_rigid_body_mass() {
     clear_report_words();
     int searched = 0;
-    if (search_report("X-C.G.", searched, SEARCH_LINE_LIMIT))
+    if (search_report("X-C.G.", searched, SEARCH_LINE_LIMIT) == Found::heading)
         write_mass();
     std::printf("\n\n");
 }

@@ -4,17 +4,17 @@
 #include "scan/report_scan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "run/file_slots.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "scan/skim.h"
 
 std::array<char, LINE_READ_MAX + 1> report_line{};
 std::array<WordField, WORD_COUNT> report_words{};
@@ -33,7 +33,7 @@ constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
 // pages it comes from 10 to 15 % slower (bench/floor with OFFSET 0 shows it).
 constexpr std::size_t BLOCK_START = 256 + 16;
 static_assert(BLOCK_START >= LINE_READ_MAX);
-// The heading search looks up to a marker's length past the bytes read.
+// The skim reads up to MARKER_MAX - 1 bytes past the bytes read.
 constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 
 // All zero at the start, nothing held, so that the buffer takes no room in
@@ -42,6 +42,7 @@ struct ReadAhead {
     alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes;
     std::size_t next;   // first byte not yet delivered
     std::size_t end;    // end of the bytes read
+    std::int64_t end_offset;  // the report's offset of the byte at end
     bool report_ended;  // no byte is left to read behind end
 };
 
@@ -59,6 +60,7 @@ void refill() {
         const std::size_t got = std::fread(ahead.bytes.data() + ahead.end, 1,
                                            BLOCK_START + BLOCK_SIZE - ahead.end, report.stream);
         ahead.end += got;
+        ahead.end_offset += static_cast<std::int64_t>(got);
         if (got == 0) {
             ahead.report_ended = true;
             if (std::ferror(report.stream))
@@ -89,154 +91,95 @@ bool read_report_line() {
     return true;
 }
 
-void rewind_report() {
+namespace {
+
+// Drops what was read ahead, for a read from the report's offset `offset`;
+// a read error seen so far stays noted when the stream's flag is cleared.
+void forget_read_ahead(std::int64_t offset) {
     FileSlot &report = file_slots[SLOT_REPORT];
     if (std::ferror(report.stream))
         report.failed = true;
-    std::rewind(report.stream);
+    std::clearerr(report.stream);
     ahead.next = ahead.end = 0;
+    ahead.end_offset = offset;
     ahead.report_ended = false;
+}
+
+bool seek_report(std::int64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file_slots[SLOT_REPORT].stream, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file_slots[SLOT_REPORT].stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+void rewind_report() {
+    forget_read_ahead(0);
+    std::rewind(file_slots[SLOT_REPORT].stream);
+}
+
+std::int64_t next_line_offset() {
+    return ahead.end_offset - static_cast<std::int64_t>(ahead.end - ahead.next);
+}
+
+// Reads the block that holds the offset, as blocks are read from the start.
+void return_to_offset(std::int64_t offset) {
+    constexpr auto block_size = static_cast<std::int64_t>(BLOCK_SIZE);
+    const std::int64_t block = offset - offset % block_size;
+    forget_read_ahead(block);
+    if (!seek_report(block)) {
+        file_slots[SLOT_REPORT].failed = true;
+        ahead.report_ended = true;
+    }
+    refill();
+    ahead.next = std::min(ahead.end, ahead.next + static_cast<std::size_t>(offset - block));
 }
 
 /* --------------------------------------------------------- searching ---- */
 
 namespace {
 
-#if defined(__SSE2__)
-// The heading search passes over the lines of the block 128 bytes at a time,
-// without copying them. For each 128 bytes it counts their newlines, notes
-// which 32 of them hold one, and looks for the marker's first byte; only
-// where that byte is, it tests for the marker's last byte length - 1 further
-// on. Lines that end in 128 bytes where the marker cannot begin are counted
-// off by their newlines. The 128 bytes where it may begin, a line that may be
-// longer than one read, the last lines of the block and the last lines
-// before the limit are left to the line-by-line read, which is all a build
-// without SSE2 does.
-constexpr std::ptrdiff_t CHUNK = 128;
-constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
-// The newlines are counted in the 16 byte lanes of a vector, at most 8 a lane
-// per chunk, and summed before a lane can overflow.
-constexpr std::ptrdiff_t CHUNKS_PER_SUM = 31;
-
-struct MarkerBytes {
-    __m128i first;       // the marker's first byte in every lane
-    __m128i last;        // its last byte
-    std::ptrdiff_t tail;  // from the one to the other
-};
-
-__m128i load(const char *at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-}
-
-// Whether the marker may begin in the chunk at `at`: its first byte there
-// and its last byte length - 1 further on. Reads up to length - 1 bytes past
-// the chunk.
-bool may_begin_in_chunk(const char *at, const MarkerBytes &marker) {
-    __m128i places = _mm_setzero_si128();
-    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16)
-        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(load(at + part), marker.first),
-                                                    _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last)));
-    return _mm_movemask_epi8(places) != 0;
-}
-
-// The sum of the byte lanes.
-int lane_sum(__m128i counts) {
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
-}
-
-// Whether a line may be longer than one read, given a bit for each of the
-// last 8 quarters, set when it holds a newline, the latest in bit 0. Such a
-// line, 199 bytes without a newline, holds 5 whole quarters wherever it
-// begins, so it is seen in the chunk that holds the fifth; 160 bytes without
-// a newline are longer than any line a solver prints.
-constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
-    std::array<bool, 256> may_outrun{};
-    for (unsigned quarters = 0; quarters < 256; ++quarters)
-        for (unsigned latest = 0; latest < 4; ++latest)
-            may_outrun[quarters] = may_outrun[quarters] || ((quarters >> latest) & 0x1F) == 0;
-    return may_outrun;
-}();
-
-// Passes at most `chunks` chunks from `at` as long as each ends only lines
-// that cannot hold the marker; adds their newlines to counts and their
-// quarters to `quarters`. Returns where it stopped.
-const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const MarkerBytes &marker, __m128i &counts,
-                        std::uint32_t &quarters) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    for (; chunks > 0; --chunks, at += CHUNK) {
-        __m128i ends = _mm_setzero_si128();
-        __m128i firsts = _mm_setzero_si128();
-        std::uint32_t seen = quarters;
-        for (std::ptrdiff_t quarter = 0; quarter < CHUNK; quarter += QUARTER) {
-            const __m128i head = load(at + quarter);
-            const __m128i rest = load(at + quarter + 16);
-            const __m128i quarter_ends = _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
-            seen = (seen << 1) | (_mm_movemask_epi8(quarter_ends) != 0 ? 1U : 0U);
-            ends = _mm_add_epi8(ends, quarter_ends);
-            firsts = _mm_or_si128(firsts, _mm_or_si128(_mm_cmpeq_epi8(head, marker.first),
-                                                       _mm_cmpeq_epi8(rest, marker.first)));
-        }
-        if (MAY_OUTRUN_A_READ[seen & 0xFF] ||
-            (_mm_movemask_epi8(firsts) != 0 && may_begin_in_chunk(at, marker)))
-            break;
-        quarters = seen;
-        counts = _mm_sub_epi8(counts, ends);
-    }
-    return at;
-}
-
-// Passes the lines from the read position that cannot hold the marker,
-// counting each in searched while it is below limit, and moves the read
-// position to the first line it cannot pass, with the last line passed in
-// report_line.
-void skim_lines(const char *marker, std::size_t length, int &searched, int limit) {
-    const MarkerBytes bytes{_mm_set1_epi8(marker[0]), _mm_set1_epi8(marker[length - 1]),
-                            static_cast<std::ptrdiff_t>(length) - 1};
+// Skims past the lines from the read position that hold none of the
+// markers, counting each in searched while it is below limit, and delivers
+// the last line passed into report_line, as reading them would have.
+void skim_block(std::span<const std::string_view> markers, int &searched, int limit) {
     const char *const start = ahead.bytes.data() + ahead.next;
-    const char *const end = ahead.bytes.data() + ahead.end;
-    const char *at = start;
-    std::uint32_t quarters = ~0U;  // the read position begins a line
-    for (;;) {
-        // A chunk may end up to CHUNK lines.
-        const std::ptrdiff_t chunks = std::min({CHUNKS_PER_SUM, (limit - searched) / CHUNK, (end - at) / CHUNK});
-        if (chunks <= 0)
-            break;
-        __m128i counts = _mm_setzero_si128();
-        const char *stop = skim_chunks(at, chunks, bytes, counts, quarters);
-        searched += lane_sum(counts);
-        const bool passed_all = stop == at + chunks * CHUNK;
-        at = stop;
-        if (!passed_all)
-            break;
-    }
-    const auto line_start = [start](const char *from) {
-        return std::find(std::make_reverse_iterator(from), std::make_reverse_iterator(start), '\n').base();
-    };
-    const char *first_not_passed = line_start(at);
-    if (first_not_passed != start) {
-        const char *last_passed = line_start(first_not_passed - 1);
-        ahead.next += static_cast<std::size_t>(last_passed - start);
-        deliver(static_cast<std::size_t>(first_not_passed - last_passed));
-    }
+    const Skimmed passed = skim_lines(start, ahead.bytes.data() + ahead.end, markers, limit - searched);
+    if (passed.lines == 0)
+        return;
+    const char *const end = start + passed.bytes;
+    const char *const last = std::find(std::make_reverse_iterator(end - 1), std::make_reverse_iterator(start), '\n').base();
+    ahead.next += static_cast<std::size_t>(last - start);
+    deliver(static_cast<std::size_t>(end - last));
+    searched += passed.lines;
 }
-#endif
+
+bool line_has_any(std::span<const char *const> markers) {
+    return std::any_of(markers.begin(), markers.end(), line_has);
+}
 
 }  // namespace
 
 ScanPath scan_path = WIDEST_SCAN_PATH;
 
-bool search_report(const char *marker, int &searched, int limit) {
-    [[maybe_unused]] const std::size_t length = std::strlen(marker);
+Found search_report(const char *heading, int &searched, int limit, std::span<const char *const> watched) {
+    std::array<std::string_view, SKIM_MARKERS_MAX> markers{heading};
+    assert(watched.size() < markers.size());
+    std::copy(watched.begin(), watched.end(), markers.begin() + 1);
+    const auto skimmed = std::span(markers).first(watched.size() + 1);
     for (;; ++searched) {
-#if defined(__SSE2__)
         if (scan_path == ScanPath::sse2)
-            skim_lines(marker, length, searched, limit);
-#endif
+            skim_block(skimmed, searched, limit);
         if (searched >= limit || !read_report_line())
-            return false;
-        if (line_has(marker))
-            return true;
+            return Found::nothing;
+        if (line_has(heading))
+            return Found::heading;
+        if (line_has_any(watched)) {
+            ++searched;
+            return Found::watched;
+        }
     }
 }
 
@@ -380,7 +323,15 @@ int parse_report_words(int count) {
     return parse_targets(std::span(fields).first(count));
 }
 
+std::optional<double> leading_number(std::string_view word) {
+    std::array<char, LINE_READ_MAX + 1> text{};
+    std::copy_n(word.begin(), std::min<std::size_t>(word.size(), LINE_READ_MAX), text.begin());
+    const std::size_t length = number_length(text.data(), "eEdD");
+    if (length == 0)
+        return std::nullopt;
+    return number_value(text.data(), length);
+}
+
 double word_to_number(const WordField &word) {
-    const char *start = skip_blanks(word.data());
-    return number_value(start, number_length(start, "eEdD"));
+    return leading_number(skip_blanks(word.data())).value_or(0.0);
 }

@@ -5,7 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <variant>
 
 // A report line is at most 199 bytes of the report and a terminating zero.
@@ -33,17 +37,24 @@ extern std::array<WordField, WORD_COUNT> report_words;
 // false, leaving report_line untouched, when not one byte could be read.
 bool read_report_line();
 
-// Reads report lines until one holds the marker, counting each line that does
-// not in searched, as long as searched is below limit. Returns true with that
-// line in report_line; false when the limit is reached or the report ends.
-// The marker is a heading: 1 to MARKER_MAX bytes, no newline among them.
+// A marker is 1 to MARKER_MAX bytes, no newline among them.
 inline constexpr std::size_t MARKER_MAX = 64;
-bool search_report(const char *marker, int &searched, int limit);
+
+// What a heading search stopped at.
+enum class Found { nothing, heading, watched };
+
+// The heading search of a pass. Reads report lines until one holds the
+// heading or, failing that, one of the watched markers (at most three),
+// counting in searched each line that does not hold the heading, as long as
+// searched is below limit. Returns heading with that line in report_line, not
+// counted; watched with that line in report_line, counted like any other
+// line; nothing when the limit is reached or the report ends.
+Found search_report(const char *heading, int &searched, int limit, std::span<const char *const> watched = {});
 
 // How the heading search goes through the report: line by line, or, with
-// SSE2, which every x86-64 has, passing over 128 bytes at a time the lines
-// that cannot hold the heading. Both find the same lines; scan_path is the
-// widest the build has, and tests try each.
+// SSE2, which every x86-64 has, skimming (scan/skim.h) past the lines that
+// cannot hold the heading or a watched marker. Both stop at the same lines;
+// scan_path is the widest the build has, and tests try each.
 enum class ScanPath { line_by_line, sse2 };
 #if defined(__SSE2__)
 inline constexpr ScanPath WIDEST_SCAN_PATH = ScanPath::sse2;
@@ -63,6 +74,13 @@ bool line_has_page_header();
 
 // Moves the report back to its first byte and clears its end-of-file state.
 void rewind_report();
+
+// The offset in the report of the line the next read delivers.
+std::int64_t next_line_offset();
+
+// Moves the report to an offset that next_line_offset gave, so that the next
+// read delivers the line that began there. report_line is not touched.
+void return_to_offset(std::int64_t offset);
 
 // Empties all seven word fields, so that a pass never converts a word that
 // another pass read.
@@ -84,6 +102,10 @@ int parse_report_line(std::initializer_list<ParseTarget> targets);
 int parse_report_words(int count);
 
 // The number a word begins with: an optional sign, digits with at most one
-// decimal point, an optional exponent led by E, e, D or d. A word that does
-// not begin with a number gives 0.
+// decimal point, an optional exponent led by E, e, D or d. Nothing when the
+// word does not begin with a number (with at least one digit).
+std::optional<double> leading_number(std::string_view word);
+
+// The number the word in a word field begins with, after any white space, as
+// leading_number reads it; 0 when it begins with none.
 double word_to_number(const WordField &word);

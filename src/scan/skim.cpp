@@ -1,0 +1,185 @@
+// Skimming report lines: 128 bytes at a time with SSE2, counting newlines and
+// looking for the markers' first bytes; everything else is left to the
+// line-by-line read.
+
+#include "scan/skim.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The contract every caller keeps; checked in the builds with assertions on.
+[[maybe_unused]] bool markers_fit(std::span<const std::string_view> markers) {
+    return !markers.empty() && markers.size() <= SKIM_MARKERS_MAX &&
+           std::all_of(markers.begin(), markers.end(), [](std::string_view marker) {
+               return !marker.empty() && marker.size() <= MARKER_MAX && marker.find('\n') == std::string_view::npos;
+           });
+}
+
+}  // namespace
+
+#if defined(__SSE2__)
+
+namespace {
+
+// The end of the last whole line in [begin, at): just after its newline, or
+// begin when there is none.
+const char *after_last_newline(const char *begin, const char *at) {
+    return std::find(std::make_reverse_iterator(at), std::make_reverse_iterator(begin), '\n').base();
+}
+
+// For each 128 bytes (a chunk) the skim counts their newlines, notes which 32
+// of them (a quarter) hold one, and looks for the markers' first bytes; only
+// where one of those is, it tests for that marker's last byte length - 1
+// further on. Lines that end in chunks where no marker can begin are passed.
+constexpr std::ptrdiff_t CHUNK = 128;
+constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
+// The newlines are counted in the 16 byte lanes of a vector, at most 8 a lane
+// per chunk, and summed before a lane can overflow.
+constexpr std::ptrdiff_t CHUNKS_PER_SUM = 31;
+
+struct MarkerBytes {
+    __m128i first;        // the marker's first byte in every lane
+    __m128i last;         // its last byte
+    std::ptrdiff_t tail;  // from the one to the other
+};
+
+// The markers, and their first bytes without repeats.
+struct Watch {
+    std::array<MarkerBytes, SKIM_MARKERS_MAX> markers;
+    std::size_t marker_count = 0;
+    __m128i firsts[SKIM_MARKERS_MAX];  // std::array would drop __m128i's alignment
+    std::size_t first_count = 0;
+};
+
+Watch watch_for(std::span<const std::string_view> markers) {
+    Watch watch{};
+    std::array<char, SKIM_MARKERS_MAX> seen{};
+    for (const std::string_view marker : markers) {
+        watch.markers[watch.marker_count++] = {_mm_set1_epi8(marker.front()), _mm_set1_epi8(marker.back()),
+                                               static_cast<std::ptrdiff_t>(marker.size()) - 1};
+        const auto known = seen.begin() + static_cast<std::ptrdiff_t>(watch.first_count);
+        if (std::find(seen.begin(), known, marker.front()) == known) {
+            seen[watch.first_count] = marker.front();
+            watch.firsts[watch.first_count++] = _mm_set1_epi8(marker.front());
+        }
+    }
+    return watch;
+}
+
+__m128i load(const char *at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
+
+// Whether the marker may begin in the chunk at `at`: its first byte there
+// and its last byte length - 1 further on. Reads up to length - 1 bytes past
+// the chunk.
+bool may_begin_in_chunk(const char *at, const MarkerBytes &marker) {
+    __m128i places = _mm_setzero_si128();
+    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16)
+        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(load(at + part), marker.first),
+                                                    _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last)));
+    return _mm_movemask_epi8(places) != 0;
+}
+
+bool any_may_begin_in_chunk(const char *at, const Watch &watch) {
+    for (std::size_t m = 0; m < watch.marker_count; ++m)
+        if (may_begin_in_chunk(at, watch.markers[m]))
+            return true;
+    return false;
+}
+
+// Where any of the first bytes stands among 16 bytes.
+__m128i first_bytes(__m128i bytes, const Watch &watch) {
+    __m128i found = _mm_cmpeq_epi8(bytes, watch.firsts[0]);
+    for (std::size_t f = 1; f < watch.first_count; ++f)
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, watch.firsts[f]));
+    return found;
+}
+
+// The sum of the byte lanes.
+int lane_sum(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+}
+
+// Whether a line may be longer than one read, given a bit for each of the
+// last 8 quarters, set when it holds a newline, the latest in bit 0. Such a
+// line, 199 bytes without a newline, holds 5 whole quarters wherever it
+// begins, so it is seen in the chunk that holds the fifth; 160 bytes without
+// a newline are longer than any line a solver prints.
+constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
+    std::array<bool, 256> may_outrun{};
+    for (unsigned quarters = 0; quarters < 256; ++quarters)
+        for (unsigned latest = 0; latest < 4; ++latest)
+            may_outrun[quarters] = may_outrun[quarters] || ((quarters >> latest) & 0x1F) == 0;
+    return may_outrun;
+}();
+
+// Passes at most `chunks` chunks from `at` as long as each ends only lines
+// that cannot hold a marker; adds their newlines to counts and their
+// quarters to `quarters`. Returns where it stopped.
+const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
+                        std::uint32_t &quarters) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; chunks > 0; --chunks, at += CHUNK) {
+        __m128i ends = _mm_setzero_si128();
+        __m128i firsts = _mm_setzero_si128();
+        std::uint32_t seen = quarters;
+        for (std::ptrdiff_t quarter = 0; quarter < CHUNK; quarter += QUARTER) {
+            const __m128i head = load(at + quarter);
+            const __m128i rest = load(at + quarter + 16);
+            const __m128i quarter_ends = _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
+            seen = (seen << 1) | (_mm_movemask_epi8(quarter_ends) != 0 ? 1U : 0U);
+            ends = _mm_add_epi8(ends, quarter_ends);
+            firsts = _mm_or_si128(firsts, _mm_or_si128(first_bytes(head, watch), first_bytes(rest, watch)));
+        }
+        if (MAY_OUTRUN_A_READ[seen & 0xFF] || (_mm_movemask_epi8(firsts) != 0 && any_may_begin_in_chunk(at, watch)))
+            break;
+        quarters = seen;
+        counts = _mm_sub_epi8(counts, ends);
+    }
+    return at;
+}
+
+}  // namespace
+
+Skimmed skim_lines(const char *begin, const char *end, std::span<const std::string_view> markers,
+                   int max_lines) {
+    assert(markers_fit(markers));
+    const Watch watch = watch_for(markers);
+    const char *at = begin;
+    int lines = 0;
+    std::uint32_t quarters = ~0U;  // begin begins a line
+    for (;;) {
+        // A chunk may end up to CHUNK lines.
+        const std::ptrdiff_t chunks = std::min({CHUNKS_PER_SUM, (max_lines - lines) / CHUNK, (end - at) / CHUNK});
+        if (chunks <= 0)
+            break;
+        __m128i counts = _mm_setzero_si128();
+        const char *stop = skim_chunks(at, chunks, watch, counts, quarters);
+        lines += lane_sum(counts);
+        const bool passed_all = stop == at + chunks * CHUNK;
+        at = stop;
+        if (!passed_all)
+            break;
+    }
+    return {static_cast<std::size_t>(after_last_newline(begin, at) - begin), lines};
+}
+
+#else
+
+Skimmed skim_lines(const char *, const char *, [[maybe_unused]] std::span<const std::string_view> markers, int) {
+    assert(markers_fit(markers));
+    return {0, 0};
+}
+
+#endif
