@@ -93,6 +93,7 @@ std::vector<LimitCase> limit_cases(long limit) {
 // A heading whose next line has no CYCLES takes one search iteration for two
 // report lines: the line after it is read without being counted; so are the
 // residual-vector note and the line after it, three lines in one iteration.
+// A line naming a superelement is an ordinary search line.
 TEST(SearchLimits, EigenvalueHeadingWithin10000000SearchLines) {
     const std::string lone_heading = "  R E A L   E I G E N V A L U E S   (NO CYCLES)\n";
     const std::string noted_heading = "  R E A L   E I G E N V A L U E S   (NOTE, NO CYCLES)\n";
@@ -106,13 +107,32 @@ TEST(SearchLimits, EigenvalueHeadingWithin10000000SearchLines) {
         {
             ReportWriter report(dir.path() / REPORT_NAME);
             add_filler(report, BEFORE_LONE, c.mixed);
-            report.add(lone_heading + lone_next + noted_heading + note + lone_next);
-            add_filler(report, c.position - 3 - BEFORE_LONE, c.mixed);
+            report.add(lone_heading + lone_next + noted_heading + note + lone_next + RESIDUAL_NAME);
+            add_filler(report, c.position - 4 - BEFORE_LONE, c.mixed);
             report.add(EIGEN_TABLE);
         }
         const std::string echoes = heading_echo(lone_heading) + heading_echo(noted_heading);
         expect_run(dir, c.found ? PassOutputs{.fn_console = echoes + EIGEN_CONSOLE, .fn = EIGEN_FN}
                                 : PassOutputs{.fn_console = echoes});
+    }
+}
+
+// A component's table is taken when the search for the residual structure's
+// ends at the limit. Its heading takes one search iteration, and the search
+// goes on with the line after its "CYCLES" line.
+TEST(SearchLimits, ComponentTableWhenTheResidualsIsBeyond10000000SearchLines) {
+    for (const LimitCase &c : limit_cases(10'000'000)) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        {
+            ReportWriter report(dir.path() / REPORT_NAME);
+            report.add(COMPONENT_NAME + EIGEN_TABLE_2);
+            add_filler(report, c.position - 7, c.mixed);
+            report.add(RESIDUAL_NAME + EIGEN_TABLE);
+        }
+        const std::string echo = heading_echo(EIGEN_HEADING);
+        expect_run(dir, c.found ? PassOutputs{.fn_console = echo + EIGEN_CONSOLE, .fn = EIGEN_FN}
+                                : PassOutputs{.fn_console = echo + EIGEN_ROW_2_CONSOLE, .fn = EIGEN_ROW_2_FN});
     }
 }
 
@@ -156,13 +176,18 @@ TEST(SearchLimits, EffectiveMassHeadingWithin10000000SearchLines) {
     }
 }
 
+// The lines the pass watches for are ordinary search lines, and so is the
+// "X-C.G." line of a weight check that is passed over: six lines here.
 TEST(SearchLimits, MassMarkerWithin2000000SearchLines) {
+    const std::string watched_lines =
+        "PARAM,WTMASS,1.0\n" + WEIGHT_CHECK_TITLE + set_line("J") + OTHER_MASS_BLOCK;
     for (const LimitCase &c : limit_cases(2'000'000)) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
         {
             ReportWriter report(dir.path() / REPORT_NAME);
-            add_filler(report, c.position - 1, c.mixed);
+            report.add(watched_lines);
+            add_filler(report, c.position - 7, c.mixed);
             report.add(MASS_BLOCK);
         }
         expect_run(dir, c.found ? PassOutputs{.mass_console = MASS_CONSOLE, .mass = MASS_OUT}

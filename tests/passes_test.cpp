@@ -143,6 +143,69 @@ TEST(NaturalFrequencyPass, OnlyTheFirstTableIsUsed) {
     expect_run(report, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN});
 }
 
+// A superelement run prints each component's modes before the residual
+// structure's (superelement 0). A table found while a component is named is
+// passed over; the first such is taken only when no residual table follows.
+TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
+    struct Case {
+        std::string name, report;
+        PassOutputs expected;
+    };
+    const std::string echo = heading_echo(EIGEN_HEADING);
+    const PassOutputs residual{.fn_console = echo + EIGEN_CONSOLE, .fn = EIGEN_FN};
+    const PassOutputs component{.fn_console = echo + echo + EIGEN_ROW_2_CONSOLE, .fn = EIGEN_ROW_2_FN};
+    const std::string noted_table =
+        EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE;
+    const std::string noted_residual =
+        EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
+    const std::string named_heading = "         R E A L   E I G E N V A L U E S      SUPERELEMENT 0\n";
+    const std::vector<Case> cases = {
+        {"component, then residual", COMPONENT_NAME + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
+        {"component, then residual, with the residual-vector note, CR LF",
+         crlf(COMPONENT_NAME + noted_table + RESIDUAL_NAME + noted_residual),
+         {.fn_console = heading_echo(crlf(EIGEN_HEADING)) + heading_echo(crlf(EIGEN_HEADING)) +
+                        fn_console_line("1", "    1.00"),
+          .fn = EIGEN_FN}},
+        // The report is left after the line that ended the component's table.
+        {"only components: the first table, gone back to",
+         COMPONENT_NAME + EIGEN_TABLE_2 + PF_TABLE + OTHER_COMPONENT_NAME + EIGEN_TABLE,
+         {.fn_console = component.fn_console, .fn = EIGEN_ROW_2_FN, .pf_console = PF_CONSOLE, .pf = PF_OUT}},
+        {"residual first", RESIDUAL_NAME + EIGEN_TABLE + COMPONENT_NAME + EIGEN_TABLE_2,
+         {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
+        {"no names: superelement 0", "  SUPERELEMENT DEFINITION TABLE\n" + EIGEN_TABLE,
+         {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
+        {"names without a number change nothing",
+         COMPONENT_NAME + "   SUPERELEMENT DEFINITION TABLE\n   INDEX   SUPERELEMENT   PROCESS ORDER\n" +
+             "   PRIMARY SUPERELEMENT\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE,
+         residual},
+        {"several names in a line: the last counts",
+         "   SUPERELEMENT 0 AND SUPERELEMENT 200\n" + EIGEN_TABLE_2 + "   SUPERELEMENT 200 AND SUPERELEMENT 0\n" +
+             EIGEN_TABLE,
+         residual},
+        {"a tab is no blank", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT\t0\n" + EIGEN_TABLE, component},
+        {"12A names 12", "   SUPERELEMENT 12A\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
+        {"00 names the residual", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT 00\n" + EIGEN_TABLE, residual},
+        // The line after a heading line is the pass's own read: it names
+        // nothing, and the search goes on after it.
+        {"the line after a heading names nothing",
+         COMPONENT_NAME + EIGEN_HEADING + RESIDUAL_NAME + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE,
+         {.fn_console = echo + echo + echo + fn_console_line("1", "    1.00"), .fn = EIGEN_FN}},
+        {"a heading line names nothing",
+         COMPONENT_NAME + named_heading + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE + RESIDUAL_NAME +
+             EIGEN_TABLE,
+         {.fn_console = heading_echo(named_heading) + echo + fn_console_line("1", "    1.00"), .fn = EIGEN_FN}},
+        // The search goes on with the line after the "CYCLES" line: the
+        // second column-heading line is searched, and a name there counts.
+        {"the search goes on after the CYCLES line",
+         COMPONENT_NAME + EIGEN_HEADING + EIGEN_COLUMNS + RESIDUAL_NAME + EIGEN_ROW_2 + PAGE + EIGEN_TABLE,
+         residual},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.report, c.expected);
+    }
+}
+
 /* --------------------------------------------- participation factors ---- */
 
 TEST(ParticipationFactorPass, CopiesTheTableThatFollowsTheEigenvalueTable) {
@@ -422,6 +485,88 @@ TEST(RigidBodyMassPass, MassIsTheSecondWordOfTheThirdLineTimes386_04) {
                     .fn_mem_386 = MEM_386,
                     .mass_console = echoed(MASS_MARKER, MASS_X, c.third_line) + mass_line,
                     .mass = copied(MASS_MARKER, MASS_X, c.third_line) + mass_line});
+    }
+}
+
+// With PARAM,WTMASS other than 1.0 the weight generator prints weights,
+// already in pounds: the second word is not scaled. The last such entry
+// before the block counts.
+TEST(RigidBodyMassPass, WeightInputIsNotScaled) {
+    struct Case {
+        std::string name, before_block, mass_line;
+    };
+    const std::vector<Case> cases = {
+        {"the sorted bulk data echo", WTMASS_ECHO, MASS_LINE_WEIGHT},
+        {"free field", "PARAM,WTMASS,.00259\n", MASS_LINE_WEIGHT},
+        {"tab separated, CR LF", "PARAM\tWTMASS\t0.00259\r\n", MASS_LINE_WEIGHT},
+        {"large field, D exponent", "PARAM*  WTMASS          2.59D-3\n", MASS_LINE_WEIGHT},
+        {"1.0: masses", "PARAM   WTMASS  1.0\n", MASS_LINE_386},
+        {"1.-3 reads as 1.0", "PARAM   WTMASS  1.-3\n", MASS_LINE_386},
+        {"the banner sentence", "     Account for PARAM,WTMASS in unbalance loads\n", MASS_LINE_386},
+        {"a comment", "$PARAM,WTMASS,.00259\n", MASS_LINE_386},
+        {"no number", "PARAM   WTMASS  YES\n", MASS_LINE_386},
+        {"another parameter", "PARAM   WTMAS   .00259\n   PARAM   GRDPNT  WTMASS\n", MASS_LINE_386},
+        {"two entries: the last counts", WTMASS_ECHO + "                   93-        PARAM   WTMASS  1.\n",
+         MASS_LINE_386},
+        {"two entries, the other way round", "PARAM,WTMASS,1.0\n" + WTMASS_ECHO, MASS_LINE_WEIGHT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.before_block + MASS_BLOCK, {.mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line,
+                                                 .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line});
+    }
+}
+
+// The effective masses are in mass units whatever WTMASS is; an entry after
+// the block changes nothing.
+TEST(RigidBodyMassPass, WeightInputChangesNothingElse) {
+    const PassOutputs full_with_weight_input{.fn_console = EIGEN_CONSOLE,
+                                             .fn = EIGEN_FN,
+                                             .pf_console = PF_CONSOLE,
+                                             .pf = PF_OUT,
+                                             .mem_console = MEM_CONSOLE,
+                                             .mem = MEM_OUT,
+                                             .fn_mem_386 = MEM_386,
+                                             .mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT,
+                                             .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT};
+    expect_run(WTMASS_ECHO + FULL_REPORT, full_with_weight_input);
+    expect_run(FULL_REPORT + WTMASS_ECHO, FULL_OUTPUTS);
+}
+
+// A weight check of another set than G (the whole model's) prints an
+// "X-C.G." block of its own; it is passed over. NX prints the other sets
+// without one: the next title ends the passing.
+TEST(RigidBodyMassPass, TakesTheBlockOfSetG) {
+    const std::string check_j = WEIGHT_CHECK_TITLE + set_line("J") + OTHER_MASS_BLOCK;
+    const std::string check_g = WEIGHT_CHECK_TITLE + set_line("G") + MASS_BLOCK;
+    const PassOutputs set_g{.mass_console = MASS_CONSOLE, .mass = MASS_OUT};
+    struct Case {
+        std::string name, report;
+        PassOutputs expected;
+    };
+    const std::vector<Case> cases = {
+        {"J, then G", check_j + check_g, set_g},
+        {"J, then G, CR LF", crlf(check_j + check_g),
+         {.mass_console = echoed(crlf(MASS_MARKER), crlf(MASS_X), crlf(MASS_Y)) + MASS_LINE_386,
+          .mass = copied(crlf(MASS_MARKER), crlf(MASS_X), crlf(MASS_Y)) + MASS_LINE_386}},
+        {"G first", check_g + check_j, set_g},
+        {"only N and A", WEIGHT_CHECK_TITLE + set_line("N") + OTHER_MASS_BLOCK + WEIGHT_CHECK_TITLE +
+                             set_line("A") + OTHER_MASS_BLOCK,
+         {}},
+        {"J, then the weight generator's block", check_j + GPWG_TITLE + MASS_BLOCK, set_g},
+        {"A without an X-C.G. line, then the weight generator's block",
+         WEIGHT_CHECK_TITLE + set_line("A") + "   NO MASS IN THIS SET\n" + GPWG_TITLE + MASS_BLOCK, set_g},
+        {"g, G-SET and no word are not G",
+         WEIGHT_CHECK_TITLE + set_line("g") + OTHER_MASS_BLOCK + WEIGHT_CHECK_TITLE + set_line("G-SET") +
+             OTHER_MASS_BLOCK + WEIGHT_CHECK_TITLE + set_line("") + OTHER_MASS_BLOCK + check_g,
+         set_g},
+        {"G without a blank", WEIGHT_CHECK_TITLE + "0   DEGREES OF FREEDOM SET =G\n" + MASS_BLOCK, set_g},
+        {"the first marker in a line counts",
+         WEIGHT_CHECK_TITLE + "   DEGREES OF FREEDOM SET = G   DEGREES OF FREEDOM SET = J\n" + MASS_BLOCK, set_g},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_run(c.report, c.expected);
     }
 }
 

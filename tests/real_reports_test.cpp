@@ -43,11 +43,28 @@ struct RealReport {
     std::string name;
     std::optional<std::size_t> fn_rows{};  // lines of fn.out, when known
     std::optional<std::string> mass_line{};  // last line of mass.out; "" when it stays empty
+    std::optional<std::string> fn{};  // all of fn.out, when known
 };
 
+// The residual structure's modes of the superelement run, from its CYCLES
+// column: six rigid-body modes, then 1.70 to 14.79 Hz.
+std::string superelement_run_fn() {
+    const char *frequencies[] = {"    0.00", "    0.00", "    0.00", "    0.00", "    0.00", "    0.00",
+                                 "    1.70", "    1.77", "    1.86", "    3.43", "    7.03", "    7.03",
+                                 "   10.84", "   10.98", "   14.11", "   14.79"};
+    std::string fn;
+    for (int mode = 1; mode <= 16; ++mode)
+        fn += fn_line(std::to_string(mode), frequencies[mode - 1]);
+    return fn;
+}
+
 // fn.out ends at the first page header: the NX, Simcenter and MSC reports
-// each print their own.
+// each print their own. The superelement run prints four components' modes
+// before the residual structure's; the MSC run has PARAM,WTMASS,.0025901, so
+// its weight generator prints a weight of 4.000018E-02 lb.
 const RealReport KNOWN_REPORTS[] = {
+    {"nx_sol103_superelements_cms.f06", 16, "", superelement_run_fn()},
+    {"msc_sol103_wtmass_weights.f06", 37, " mass =        0.040 lbm\n"},
     {"nx10_sol103_meffmass_250modes_crlf.f06", 50, " mass =  2772231.992 lbm\n"},
     {"nx51_sol103_folding_wing_gpwg.f06", 35, " mass =     3894.290 lbm\n"},
     {"simcenter2412_semodes_givens_eigen_only.f06", 21, ""},
@@ -91,6 +108,9 @@ TEST_P(EveryReport, RunsToCompletion) {
         EXPECT_TRUE(fs::is_regular_file(dir.path() / name)) << name;
     if (report.fn_rows) {
         EXPECT_EQ(line_count(file_bytes(dir.path() / "fn.out")), *report.fn_rows);
+    }
+    if (report.fn) {
+        EXPECT_TRUE(same_bytes(file_bytes(dir.path() / "fn.out"), text_file(*report.fn)));
     }
     const std::string mass = file_bytes(dir.path() / "mass.out");
     if (report.mass_line && report.mass_line->empty()) {

@@ -43,6 +43,18 @@ inline const std::string EIGEN_ROW_2_FN = fn_line("2", "    2.00");
 inline const std::string RESIDUAL_BEFORE = "                  (BEFORE AUGMENTATION OF RESIDUAL VECTORS)\n";
 inline const std::string RESIDUAL_AFTER = "                  (AFTER AUGMENTATION OF RESIDUAL VECTORS)\n";
 
+/* ------------------------------------------------ superelements ---- */
+
+// Lines that name the superelement printed: a component, or the residual
+// structure (superelement 0), whose modes are the model's.
+inline const std::string COMPONENT_NAME =
+    "                                                        SUPERELEMENT 200            \n";
+inline const std::string OTHER_COMPONENT_NAME = "    PROCESSING OF SUPERELEMENT      300 IS NOW INITIATED.\n";
+inline const std::string RESIDUAL_NAME =
+    "                                                        SUPERELEMENT 0              \n";
+// An eigenvalue table of one mode at 2 Hz, for a component's.
+inline const std::string EIGEN_TABLE_2 = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE;
+
 /* ------------------------------------ participation factor table ---- */
 
 inline const std::string PF_HEADING = "                                MODAL PARTICIPATION FACTORS\n";
@@ -100,6 +112,25 @@ inline const std::string MASS_BLOCK = MASS_MARKER + MASS_X + MASS_Y;
 inline const std::string MASS_LINE_386 = "\n\n mass =      386.040 lbm\n";
 inline const std::string MASS_CONSOLE = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_386;
 inline const std::string MASS_OUT = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_386;
+
+// With weight input (PARAM,WTMASS other than 1.0) the second word is a
+// weight, already in pounds: MASS_BLOCK's 1.0 unscaled.
+inline const std::string MASS_LINE_WEIGHT = "\n\n mass =        1.000 lbm\n";
+inline const std::string WTMASS_ECHO = "                   92-        PARAM   WTMASS  .0025901\n";
+
+// The titles of the weight check and of the grid point weight generator, and
+// the line that names the set of a weight check.
+inline const std::string WEIGHT_CHECK_TITLE =
+    "                                  O U T P U T   F R O M   W E I G H T   C H E C K\n";
+inline const std::string GPWG_TITLE =
+    "                           O U T P U T   F R O M   G R I D   P O I N T   W E I G H T   G E N E R A T O R\n";
+inline std::string set_line(const std::string &set) {
+    return "0                                      DEGREES OF FREEDOM SET = " + set + "\n";
+}
+// A mass block that is not the whole model's, of 0.5.
+inline const std::string OTHER_MASS_BLOCK =
+    MASS_MARKER + MASS_X +
+    "                                  Y            5.000000E-01      0.000000E+00  0.000000E+00  0.000000E+00\n";
 
 /* ------------------------------------------------ whole reports ---- */
 

@@ -474,7 +474,8 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
 std::string random_report(std::mt19937 &random) {
     const std::string pieces[] = {"X-C.G.", "X-C.G", "MODAL EFFECTIVE", "MODAL EFFECTIVE MASS FRACTION",
                                   "NX", "1.0E+00 ", "   ", "\r", std::string(1, '\0'), "M", "X",
-                                  "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET = G", "W", "D"};
+                                  "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET = G", "W", "D",
+                                  "SUPERELEMENT 0", "R E A L   E I G E N V A L U E S", "R"};
     const int piece_count = static_cast<int>(std::size(pieces));
     std::string report;
     const int lines = std::uniform_int_distribution<int>(0, 400)(random);
@@ -525,6 +526,7 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
             SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
             ReportModel model(report);
             open_report(report);
+            report_line = {};
             int searched = 0;
             int model_searched = 0;
             for (int search = 0; search < 50; ++search, ++searched, ++model_searched) {
@@ -617,6 +619,11 @@ TEST(Skim, StopsAtMarkersAndLongLinesAndTheLimit) {
     const std::vector<Case> cases = {
         {"a marker at the end of the range", lines + std::string(127, '.') + "Q", {longest}, 1'000'000},
         {"the second of two markers", lines + "   WTMASS\n" + lines, {"X-C.G.", "WTMASS"}, 1'000'000},
+        // The heading's R is SUPERELEMENT's key byte too.
+        {"a marker whose key byte is not its first", lines + "   SUPERELEMENT 0\n" + lines,
+         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"}, 1'000'000},
+        {"a key byte without the rest of its marker", lines + "   SUPER ELEMENT\n" + lines,
+         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"}, 1'000'000},
         {"a line of 199 bytes", lines + std::string(198, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
         {"a line of 200 bytes", lines + std::string(199, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
         {"a limit", lines + lines, {"X-C.G."}, 300},

@@ -3,7 +3,11 @@
 
 #include "passes/natural_frequencies.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
@@ -11,6 +15,9 @@
 namespace {
 
 constexpr int SEARCH_LINE_LIMIT = 10'000'000;
+constexpr const char *HEADING = "R E A L   E I G E N V A L U E S";
+constexpr const char *SUPERELEMENT = "SUPERELEMENT";
+constexpr std::array<const char *, 1> WATCHED = {SUPERELEMENT};
 constexpr int FREQUENCY_WORD = 4;  // word field 5
 
 // Whether the line ends the table: a page header, or the "MAX" of a summary
@@ -28,32 +35,78 @@ void write_mode_row() {
     std::printf("%s  %8.2lf \n", report_words[0].data(), frequency);
 }
 
-// Table rows up to the line that ends the table, or the end of the report.
-void copy_table() {
+// After the "CYCLES" line: the second column-heading line, then the rows up
+// to the line that ends the table, or the end of the report; fn.out is
+// complete then.
+void write_table() {
+    read_report_line();
     while (read_report_line() && !line_ends_table())
         if (line_has("E+") || line_has("E-"))
             write_mode_row();
+    close_slot(SLOT_FN);
+}
+
+// Whether the column headings follow the heading line in report_line. With
+// residual vectors on, a note stands between the two. The table printed after
+// augmentation also holds the residual vectors: its note is no column heading.
+bool column_headings_follow() {
+    read_report_line();
+    if (line_has("BEFORE AUGMENTATION OF RESIDUAL VECTORS"))
+        read_report_line();
+    return line_has("CYCLES");
+}
+
+// The superelement that report_line names, as whether it is a component (not
+// 0): the digits after the last "SUPERELEMENT" that one or more blanks and a
+// digit follow. Nothing when the line names none.
+std::optional<bool> names_component() {
+    constexpr std::string_view name = SUPERELEMENT;
+    constexpr std::string_view digits = "0123456789";
+    const std::string_view line = report_line.data();
+    std::optional<bool> component;
+    for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+        const std::size_t blanks = at + name.size();
+        const std::size_t number = line.find_first_not_of(' ', blanks);
+        if (number == blanks || number == std::string_view::npos || digits.find(line[number]) == std::string_view::npos)
+            continue;
+        const std::string_view number_digits = line.substr(number, line.find_first_not_of(digits, number) - number);
+        component = number_digits.find_first_not_of('0') != std::string_view::npos;
+    }
+    return component;
 }
 
 }  // namespace
 
+// A superelement run prints the modes of each component before those of the
+// residual structure (superelement 0), the model's own. A table found while a
+// component is named is passed over; the first of them is taken only when the
+// residual structure prints none, from the place right after its "CYCLES"
+// line.
 void pass_natural_frequencies() {
     clear_report_words();
     int searched = 0;
-    while (search_report("R E A L   E I G E N V A L U E S", searched, SEARCH_LINE_LIMIT) == Found::heading) {
+    bool in_component = false;
+    std::optional<std::int64_t> component_table;
+    for (;;) {
+        const Found found = search_report(HEADING, searched, SEARCH_LINE_LIMIT, WATCHED);
+        if (found == Found::nothing)
+            break;
+        if (found == Found::watched) {
+            in_component = names_component().value_or(in_component);
+            continue;
+        }
         std::printf("\n %s \n", report_line.data());
-        read_report_line();
-        // With residual vectors on, a note stands between the heading and
-        // the column headings. The table printed after augmentation also
-        // holds the residual vectors: its note is no column heading.
-        if (line_has("BEFORE AUGMENTATION OF RESIDUAL VECTORS"))
-            read_report_line();
-        if (line_has("CYCLES")) {
-            read_report_line();  // the second column-heading line
-            copy_table();
-            close_slot(SLOT_FN);
+        const bool table = column_headings_follow();
+        if (table && !in_component) {
+            write_table();
             return;
         }
+        if (table && !component_table)
+            component_table = next_line_offset();
         ++searched;  // the heading line; the lines read after it are not counted
+    }
+    if (component_table) {
+        return_to_offset(*component_table);
+        write_table();
     }
 }

@@ -1,5 +1,5 @@
 // Skimming report lines: 128 bytes at a time with SSE2, counting newlines and
-// looking for the markers' first bytes; everything else is left to the
+// looking for a key byte of each marker; everything else is left to the
 // line-by-line read.
 
 #include "scan/skim.h"
@@ -37,9 +37,15 @@ const char *after_last_newline(const char *begin, const char *at) {
 }
 
 // For each 128 bytes (a chunk) the skim counts their newlines, notes which 32
-// of them (a quarter) hold one, and looks for the markers' first bytes; only
-// where one of those is, it tests for that marker's last byte length - 1
-// further on. Lines that end in chunks where no marker can begin are passed.
+// of them (a quarter) hold one, and looks for the markers' key bytes; only
+// where one of those is, it tests for that marker's last byte, and the one
+// halfway to it, as far further on as they stand in the marker. Lines that
+// end in chunks where no marker's
+// key byte can be are passed: a line holding a marker ends after the chunk
+// that holds its key byte. A marker's key byte is its first, or one that an
+// earlier marker has as its key already: the fewer key bytes, the fewer
+// compares (the heading of the natural frequency pass and "SUPERELEMENT"
+// share their R).
 constexpr std::ptrdiff_t CHUNK = 128;
 constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
 // The newlines are counted in the 16 byte lanes of a vector, at most 8 a lane
@@ -47,30 +53,42 @@ constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
 constexpr std::ptrdiff_t CHUNKS_PER_SUM = 31;
 
 struct MarkerBytes {
-    __m128i first;        // the marker's first byte in every lane
-    __m128i last;         // its last byte
-    std::ptrdiff_t tail;  // from the one to the other
+    __m128i key;            // the marker's key byte in every lane
+    __m128i middle;         // the byte halfway from it to the last
+    __m128i last;           // its last byte
+    std::ptrdiff_t halfway;  // from the key byte to the middle one
+    std::ptrdiff_t tail;    // from the key byte to the last
 };
 
-// The markers, and their first bytes without repeats.
+// The markers, and their key bytes without repeats.
 struct Watch {
     std::array<MarkerBytes, SKIM_MARKERS_MAX> markers;
     std::size_t marker_count = 0;
-    __m128i firsts[SKIM_MARKERS_MAX];  // std::array would drop __m128i's alignment
-    std::size_t first_count = 0;
+    std::array<char, SKIM_MARKERS_MAX> key_bytes;
+    __m128i keys[SKIM_MARKERS_MAX];  // std::array would drop __m128i's alignment
+    std::size_t key_count = 0;
 };
+
+// Where the marker's key byte stands in it: at one of the keys so far, or
+// first, making a new key.
+std::size_t key_of(std::string_view marker, Watch &watch) {
+    const std::string_view keys(watch.key_bytes.data(), watch.key_count);
+    const std::size_t shared = marker.find_first_of(keys);
+    if (shared != std::string_view::npos)
+        return shared;
+    watch.key_bytes[watch.key_count] = marker.front();
+    watch.keys[watch.key_count++] = _mm_set1_epi8(marker.front());
+    return 0;
+}
 
 Watch watch_for(std::span<const std::string_view> markers) {
     Watch watch{};
-    std::array<char, SKIM_MARKERS_MAX> seen{};
     for (const std::string_view marker : markers) {
-        watch.markers[watch.marker_count++] = {_mm_set1_epi8(marker.front()), _mm_set1_epi8(marker.back()),
-                                               static_cast<std::ptrdiff_t>(marker.size()) - 1};
-        const auto known = seen.begin() + static_cast<std::ptrdiff_t>(watch.first_count);
-        if (std::find(seen.begin(), known, marker.front()) == known) {
-            seen[watch.first_count] = marker.front();
-            watch.firsts[watch.first_count++] = _mm_set1_epi8(marker.front());
-        }
+        const std::size_t key = key_of(marker, watch);
+        const std::size_t tail = marker.size() - 1 - key;
+        watch.markers[watch.marker_count++] = {_mm_set1_epi8(marker[key]), _mm_set1_epi8(marker[key + tail / 2]),
+                                               _mm_set1_epi8(marker.back()), static_cast<std::ptrdiff_t>(tail / 2),
+                                               static_cast<std::ptrdiff_t>(tail)};
     }
     return watch;
 }
@@ -79,29 +97,34 @@ __m128i load(const char *at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
 }
 
-// Whether the marker may begin in the chunk at `at`: its first byte there
-// and its last byte length - 1 further on. Reads up to length - 1 bytes past
-// the chunk.
-bool may_begin_in_chunk(const char *at, const MarkerBytes &marker) {
+// Whether the marker's key byte may stand in the chunk at `at`: that byte
+// there, and the marker's middle and last bytes as far on as in the marker.
+// Reads up to MARKER_MAX - 1 bytes past the chunk.
+bool may_hold_key(const char *at, const MarkerBytes &marker) {
     __m128i places = _mm_setzero_si128();
-    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16)
-        places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(load(at + part), marker.first),
-                                                    _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last)));
+    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16) {
+        const __m128i key = _mm_cmpeq_epi8(load(at + part), marker.key);
+        const __m128i middle = _mm_cmpeq_epi8(load(at + part + marker.halfway), marker.middle);
+        const __m128i last = _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last);
+        places = _mm_or_si128(places, _mm_and_si128(key, _mm_and_si128(middle, last)));
+    }
     return _mm_movemask_epi8(places) != 0;
 }
 
-bool any_may_begin_in_chunk(const char *at, const Watch &watch) {
+// Seldom called: kept out of the skim's loop, which it would crowd.
+[[gnu::noinline]] bool any_may_hold_key(const char *at, const Watch &watch) {
     for (std::size_t m = 0; m < watch.marker_count; ++m)
-        if (may_begin_in_chunk(at, watch.markers[m]))
+        if (may_hold_key(at, watch.markers[m]))
             return true;
     return false;
 }
 
-// Where any of the first bytes stands among 16 bytes.
-__m128i first_bytes(__m128i bytes, const Watch &watch) {
-    __m128i found = _mm_cmpeq_epi8(bytes, watch.firsts[0]);
-    for (std::size_t f = 1; f < watch.first_count; ++f)
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, watch.firsts[f]));
+// Where any of the key bytes stands among 16 bytes.
+template <std::size_t KEYS>
+__m128i key_bytes(__m128i bytes, const __m128i (&keys)[KEYS]) {
+    __m128i found = _mm_cmpeq_epi8(bytes, keys[0]);
+    for (std::size_t k = 1; k < KEYS; ++k)
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, keys[k]));
     return found;
 }
 
@@ -126,28 +149,47 @@ constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
 
 // Passes at most `chunks` chunks from `at` as long as each ends only lines
 // that cannot hold a marker; adds their newlines to counts and their
-// quarters to `quarters`. Returns where it stopped.
+// quarters to `quarters`. Returns where it stopped. KEYS is the number of key
+// bytes; they and the sums are copied in, so that the compiler keeps them in
+// registers.
+template <std::size_t KEYS>
 const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
                         std::uint32_t &quarters) {
     const __m128i newline = _mm_set1_epi8('\n');
+    __m128i key[KEYS];
+    std::copy_n(watch.keys, KEYS, key);
+    __m128i passed_ends = counts;
+    std::uint32_t passed_quarters = quarters;
     for (; chunks > 0; --chunks, at += CHUNK) {
         __m128i ends = _mm_setzero_si128();
-        __m128i firsts = _mm_setzero_si128();
-        std::uint32_t seen = quarters;
+        __m128i keys = _mm_setzero_si128();
+        std::uint32_t seen = passed_quarters;
         for (std::ptrdiff_t quarter = 0; quarter < CHUNK; quarter += QUARTER) {
             const __m128i head = load(at + quarter);
             const __m128i rest = load(at + quarter + 16);
             const __m128i quarter_ends = _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
             seen = (seen << 1) | (_mm_movemask_epi8(quarter_ends) != 0 ? 1U : 0U);
             ends = _mm_add_epi8(ends, quarter_ends);
-            firsts = _mm_or_si128(firsts, _mm_or_si128(first_bytes(head, watch), first_bytes(rest, watch)));
+            keys = _mm_or_si128(keys, _mm_or_si128(key_bytes(head, key), key_bytes(rest, key)));
         }
-        if (MAY_OUTRUN_A_READ[seen & 0xFF] || (_mm_movemask_epi8(firsts) != 0 && any_may_begin_in_chunk(at, watch)))
+        if (MAY_OUTRUN_A_READ[seen & 0xFF] || (_mm_movemask_epi8(keys) != 0 && any_may_hold_key(at, watch)))
             break;
-        quarters = seen;
-        counts = _mm_sub_epi8(counts, ends);
+        passed_quarters = seen;
+        passed_ends = _mm_sub_epi8(passed_ends, ends);
     }
+    counts = passed_ends;
+    quarters = passed_quarters;
     return at;
+}
+
+// skim_chunks for the number of key bytes the watch has.
+auto skim_chunks_of(const Watch &watch) {
+    switch (watch.key_count) {
+    case 1: return skim_chunks<1>;
+    case 2: return skim_chunks<2>;
+    case 3: return skim_chunks<3>;
+    default: return skim_chunks<4>;
+    }
 }
 
 }  // namespace
@@ -165,7 +207,7 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
         if (chunks <= 0)
             break;
         __m128i counts = _mm_setzero_si128();
-        const char *stop = skim_chunks(at, chunks, watch, counts, quarters);
+        const char *stop = skim_chunks_of(watch)(at, chunks, watch, counts, quarters);
         lines += lane_sum(counts);
         const bool passed_all = stop == at + chunks * CHUNK;
         at = stop;
