@@ -4,13 +4,17 @@
 # else), grep and the classic fgets + strstr search (bench/classic.cpp), and
 # measures each command's peak memory.
 #
-#   bench/run.sh [--quick] [--dir DIR] [--runs N]
+#   bench/run.sh [--quick] [--dir DIR] [--runs N] [--baseline PROGRAM]
 #
 #   --quick    only the small reports (1 MB and 100 MB)
 #   --dir DIR  where the reports and results go (default $F06_BENCH_DIR or
 #              /tmp/f06bench); reports already there are reused
 #   --runs N   timed runs per command on the large reports (default 5; the
 #              small ones use hyperfine's default of at least 10)
+#   --baseline PROGRAM
+#              another f06modes (one built from an earlier commit, say),
+#              timed beside this one on the large and small reports, in the
+#              same paired rounds with the floor
 #
 # The full set needs about 3.5 GB free in DIR. Remove DIR to free the space.
 set -euo pipefail
@@ -18,12 +22,14 @@ set -euo pipefail
 quick=false
 dir=${F06_BENCH_DIR:-/tmp/f06bench}
 runs=5
+baseline=
 while (($#)); do
   case $1 in
     --quick) quick=true ;;
     --dir) dir=$2; shift ;;
     --runs) runs=$2; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --baseline) baseline=$(realpath "$2"); shift ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -108,12 +114,12 @@ peak_memory() {
   sed -n 's/.*Maximum resident set size (kbytes): //p' "$out"
 }
 
-# The bytes f06modes reads from the report, its rewinds included: the read()
+# The bytes a program reads from the report, its rewinds included: the read()
 # results on the report's descriptor, as strace sees them (one untimed run).
-bytes_read_by_f06modes() {
-  local report=$1 trace=$dir/results/strace.txt
+bytes_read_by() {
+  local program=$1 report=$2 trace=$dir/results/strace.txt
   (cd "$dir/work" && printf '%s\n' "$report" |
-    strace -f -qq -P "$report" -e trace=read -o "$trace" setsid -w "$f06modes" >/dev/null)
+    strace -f -qq -P "$report" -e trace=read -o "$trace" setsid -w "$program" >/dev/null)
   awk '/read\(/ { total += $NF } END { printf "%.0f\n", total }' "$trace"
 }
 
@@ -128,8 +134,13 @@ bench_report() {
   # grep -c exits 1 when it counts no line; only 2 is an error.
   local cmd_grep="grep -c -F 'X-C.G.' $report_q || [ \$? -eq 1 ]"
   local cmd_classic="$classic_q $report_q"
-  local cmd_floor
-  cmd_floor="$(printf %q "$floor") $report_q $(bytes_read_by_f06modes "$report")"
+  local cmd_floor bytes_read
+  bytes_read=$(bytes_read_by "$f06modes" "$report")
+  cmd_floor="$(printf %q "$floor") $report_q $bytes_read"
+  local baseline_commands=()
+  if [ -n "$baseline" ]; then
+    baseline_commands=(-n baseline "echo $report_q | setsid -w $(printf %q "$baseline") >/dev/null")
+  fi
 
   echo
   echo "== $name.f06 ($(du -h "$report" | cut -f1))"
@@ -137,12 +148,14 @@ bench_report() {
   sh -c "$cmd_floor" | sed 's/^/   floor: /'
   (cd "$dir/work" && sh -c "$cmd_f06modes")
   echo "   f06modes: fn.out $(wc -l <"$dir/work/fn.out") lines, pf.out $(wc -l <"$dir/work/pf.out")," \
-       "mem.out $(wc -l <"$dir/work/mem.out"), mass.out $(wc -l <"$dir/work/mass.out")"
+       "mem.out $(wc -l <"$dir/work/mem.out"), mass.out $(wc -l <"$dir/work/mass.out"); reads $bytes_read bytes"
+  [ -z "$baseline" ] || echo "   baseline: reads $(bytes_read_by "$baseline" "$report") bytes"
 
   # --output=pipe: with its output on /dev/null grep stops at the first match.
   (cd "$dir/work" && hyperfine --warmup 2 "${hyperfine_runs[@]}" --output=pipe --style basic \
     --export-json "$dir/results/$name.json" \
-    -n f06modes "$cmd_f06modes" -n floor "$cmd_floor" -n grep "$cmd_grep" -n classic "$cmd_classic")
+    -n f06modes "$cmd_f06modes" "${baseline_commands[@]}" -n floor "$cmd_floor" -n grep "$cmd_grep" \
+    -n classic "$cmd_classic")
 
   pair_with_floor "$name" "$report" "$cmd_floor"
 
@@ -154,22 +167,24 @@ bench_report() {
     >>"$dir/results/memory.tsv"
 }
 
-# f06modes beside the floor: rounds of one run of each, the first of each
-# round taking turns, so that the machine's drift falls on both alike; the
-# summary's f06modes/floor is the median of the rounds' ratios.
+# f06modes (and the baseline) beside the floor: rounds of one run of each,
+# the first of each round taking turns, so that the machine's drift falls on
+# all alike; the summary's f06modes/floor is the median of the rounds' ratios.
 paired_rounds=21
 pair_with_floor() {
   local name=$1 report=$2 cmd_floor=$3 round
   printf '%s\n' "$report" >"$dir/results/$name.name"
-  local commands=(
-    -n f06modes "sh -c 'cd $(printf %q "$dir/work") && exec $(printf %q "$f06modes") <$(printf %q "$dir/results/$name.name")'"
-    -n floor "$cmd_floor"
-  )
+  local in_work="sh -c 'cd $(printf %q "$dir/work") && exec" name_q
+  name_q=$(printf %q "$dir/results/$name.name")
+  local commands=(-n f06modes "$in_work $(printf %q "$f06modes") <$name_q'" -n floor "$cmd_floor")
+  [ -z "$baseline" ] || commands+=(-n baseline "$in_work $(printf %q "$baseline") <$name_q'")
   rm -f "$dir/results/$name"-pair-*.json
+  local first
   for ((round = 0; round < paired_rounds; round++)); do
-    if ((round % 2)); then set -- "${commands[@]:3}" "${commands[@]:0:3}"; else set -- "${commands[@]}"; fi
+    # Each round starts with the next command (three words each).
+    first=$((round % (${#commands[@]} / 3) * 3))
     setsid -w hyperfine -N --runs 1 --output=pipe --style none \
-      --export-json "$dir/results/$name-pair-$round.json" "$@" >/dev/null
+      --export-json "$dir/results/$name-pair-$round.json" "${commands[@]:first}" "${commands[@]:0:first}" >/dev/null
   done
 }
 
@@ -178,15 +193,19 @@ summary() {
 import glob, json, statistics, sys
 results, names = sys.argv[1], sys.argv[2:]
 
-# The paired rounds: the floor's median and the median of f06modes/floor.
+# The paired rounds: the floor's median and the medians of f06modes/floor
+# and baseline/floor (None without a baseline).
 def paired(name):
-    floor, ratios = [], []
+    floor, ratios, baseline_ratios = [], [], []
     for export in glob.glob(f"{results}/{name}-pair-*.json"):
         with open(export) as f:
             times = {r["command"]: r["times"][0] for r in json.load(f)["results"]}
         floor.append(times["floor"])
         ratios.append(times["f06modes"] / times["floor"])
-    return statistics.median(floor), statistics.median(ratios)
+        if "baseline" in times:
+            baseline_ratios.append(times["baseline"] / times["floor"])
+    to_baseline = statistics.median(baseline_ratios) if baseline_ratios else None
+    return statistics.median(floor), statistics.median(ratios), to_baseline
 
 memory = {}
 with open(f"{results}/memory.tsv") as f:
@@ -199,14 +218,19 @@ for name in names:
         median = {r["command"]: r["median"] for r in json.load(f)["results"]}
     f06, grep, classic = median["f06modes"], median["grep"], median["classic"]
     mem = [f"{k / 1024:.1f}" for k in memory[name]]
-    floor, to_floor = paired(name)
-    rows.append([name, f"{f06:.4f}", f"{grep:.4f}", f"{classic:.4f}",
-                 f"{f06 / grep:.2f}", f"{classic / f06:.2f}", *mem,
-                 f"{median['floor']:.4f}", f"{f06 / median['floor']:.2f}", f"{floor:.4f}", f"{to_floor:.2f}",
-                 f"{f06 / classic:.2f}"])
+    floor, to_floor, baseline_to_floor = paired(name)
+    row = [name, f"{f06:.4f}", f"{grep:.4f}", f"{classic:.4f}",
+           f"{f06 / grep:.2f}", f"{classic / f06:.2f}", *mem,
+           f"{median['floor']:.4f}", f"{f06 / median['floor']:.2f}", f"{floor:.4f}", f"{to_floor:.2f}",
+           f"{f06 / classic:.2f}"]
+    if baseline_to_floor is not None:
+        row += [f"{median['baseline']:.4f}", f"{baseline_to_floor:.2f}", f"{to_floor / baseline_to_floor:.2f}"]
+    rows.append(row)
 head = ["report", "f06modes s", "grep s", "classic s", "f06modes/grep", "classic/f06modes",
         "f06modes MB", "grep MB", "classic MB", "floor s", "f06modes/floor", "paired floor s",
         "paired f06modes/floor", "f06modes/classic"]
+if any(len(r) > len(head) for r in rows):
+    head += ["baseline s", "paired baseline/floor", "paired f06modes/baseline"]
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
 print("\n== medians (seconds), ratios, peak resident memory (MB)")
 for r in [head] + rows:

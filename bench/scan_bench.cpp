@@ -1,12 +1,13 @@
 // Micro-benchmarks of the report scanner, in bytes per second: the line read
 // the table loops use, and the heading search through lines that do not hold
-// the heading, skimmed along each scan path and read one line at a time. Run
-// by hand:
+// the heading, skimmed along each scan path, with the markers two passes
+// watch for, and read one line at a time. Run by hand:
 //   build/release/bench/scan_bench
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -69,6 +70,24 @@ void search_without_finding(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(search_without_finding)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The searches of the natural frequency pass (0) and of the rigid-body mass
+// pass (1), which watch for other markers besides their heading.
+void search_watching(benchmark::State &state) {
+    static constexpr std::array<const char *, 1> SUPERELEMENT = {"SUPERELEMENT"};
+    static constexpr std::array<const char *, 3> WEIGHTS = {"WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="};
+    const long bytes = open_report();
+    const bool frequencies = state.range(0) == 0;
+    for (auto _ : state) {
+        rewind_report();
+        int searched = 0;
+        benchmark::DoNotOptimize(frequencies
+                                     ? search_report("R E A L   E I G E N V A L U E S", searched, INT_MAX, SUPERELEMENT)
+                                     : search_report("X-C.G.", searched, INT_MAX, WEIGHTS));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(search_watching)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same search one line read and one marker test at a time, for comparison.
 void search_line_by_line(benchmark::State &state) {

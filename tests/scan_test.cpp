@@ -1,12 +1,16 @@
-// The report scanner: the bounded line read, the marker test, the rewind, the
-// line parse and the word-to-number conversion; lines at the edges of the
-// read blocks, and reads that fail.
+// The report scanner: the bounded line read, the heading search and its skim,
+// offsets and returns to them, the marker test, the rewind, the line parse
+// and the word-to-number conversion; lines at the edges of the read blocks,
+// and reads that fail. Reads, searches and skims are checked against the one
+// model of report lines, support/report_model.h.
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -327,6 +331,21 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
         TearDown();
     }
 }
+
+// A report whose place cannot be returned to, as a pipe, reads as ended
+// there, and the failure is remembered.
+TEST_F(ScanTest, FailedReturnActsAsTheEndAndIsRemembered) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "one\ntwo\n", 8), 8);
+    close(ends[1]);
+    file_slots[SLOT_REPORT].stream = fdopen(ends[0], "rb");
+    set_line("previous\n");
+    return_to_offset(0);
+    EXPECT_FALSE(read_report_line());
+    EXPECT_EQ(line_text(), "previous\n");
+    EXPECT_TRUE(file_slots[SLOT_REPORT].failed);
+}
 #endif
 
 /* ---------------------------------------------------------- search ---- */
@@ -514,6 +533,7 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
         {"NX", {"M"}},
         {"M", {}},
         {"X-C.G.", {"WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="}},
+        {"NX", {"X-C.G.", "W E I G H T", "DEGREES OF FREEDOM SET ="}},
     };
     for (const ScanPath path : scan_paths()) {
         scan_path = path;
@@ -590,6 +610,7 @@ TEST(Skim, PassesOnlyWholeLinesWithoutAMarker) {
         {"X-C.G.", "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="},
         {"M", "NX"},
         {std::string_view("MODAL EFFECTIVE MASS FRACTION MODAL EFFECTIVE MASS FRACTION 1234")},
+        {"PAGE", "X-C.G.", "W E I G H T", "DEGREES OF FREEDOM SET ="},  // four key bytes
     };
     std::mt19937 random(20261212);
     for (int round = 0; round < 40; ++round) {
@@ -638,6 +659,18 @@ TEST(Skim, StopsAtMarkersAndLongLinesAndTheLimit) {
         }
     }
 }
+
+// Only the sanitizer build, which keeps assertions, can check this.
+#ifndef NDEBUG
+TEST(Skim, MarkersOutsideTheContractAreRefused) {
+    const std::string report(256, '\n');
+    const std::string too_long(MARKER_MAX + 1, 'Q');
+    const std::vector<std::vector<std::string_view>> refused = {
+        {}, {""}, {"X-C.G.", "a\nb"}, {too_long}, {"A", "B", "C", "D", "E"}};
+    for (const std::vector<std::string_view> &markers : refused)
+        EXPECT_DEATH(skim_lines(report.data(), report.data(), markers, 10), "markers_fit");
+}
+#endif
 
 /* ------------------------------------------------------- marker test ---- */
 

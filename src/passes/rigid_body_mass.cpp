@@ -71,7 +71,7 @@ std::array<std::string_view, 4> first_words() {
 std::optional<bool> sets_weight_input() {
     const std::array<std::string_view, 4> words = first_words();
     std::span<const std::string_view> entry(words);
-    if (!words[0].empty() && words[0].back() == '-')
+    if (words[0].ends_with('-'))
         entry = entry.subspan(1);
     if ((entry[0] != "PARAM" && entry[0] != "PARAM*") || entry[1] != WTMASS)
         return std::nullopt;

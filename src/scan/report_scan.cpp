@@ -40,10 +40,10 @@ constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 // the program file.
 struct ReadAhead {
     alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes;
-    std::size_t next;   // first byte not yet delivered
-    std::size_t end;    // end of the bytes read
+    std::size_t next;         // first byte not yet delivered
+    std::size_t end;          // end of the bytes read
     std::int64_t end_offset;  // the report's offset of the byte at end
-    bool report_ended;  // no byte is left to read behind end
+    bool report_ended;        // no byte is left to read behind end
 };
 
 ReadAhead ahead;
@@ -169,6 +169,7 @@ Found search_report(const char *heading, int &searched, int limit, std::span<con
     assert(watched.size() < markers.size());
     std::copy(watched.begin(), watched.end(), markers.begin() + 1);
     const auto skimmed = std::span(markers).first(watched.size() + 1);
+    assert(markers_fit(skimmed));
     for (;; ++searched) {
         if (scan_path == ScanPath::sse2)
             skim_block(skimmed, searched, limit);

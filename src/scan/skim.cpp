@@ -14,17 +14,12 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-// The contract every caller keeps; checked in the builds with assertions on.
-[[maybe_unused]] bool markers_fit(std::span<const std::string_view> markers) {
+bool markers_fit(std::span<const std::string_view> markers) {
     return !markers.empty() && markers.size() <= SKIM_MARKERS_MAX &&
            std::all_of(markers.begin(), markers.end(), [](std::string_view marker) {
                return !marker.empty() && marker.size() <= MARKER_MAX && marker.find('\n') == std::string_view::npos;
            });
 }
-
-}  // namespace
 
 #if defined(__SSE2__)
 
@@ -37,15 +32,14 @@ const char *after_last_newline(const char *begin, const char *at) {
 }
 
 // For each 128 bytes (a chunk) the skim counts their newlines, notes which 32
-// of them (a quarter) hold one, and looks for the markers' key bytes; only
-// where one of those is, it tests for that marker's last byte, and the one
-// halfway to it, as far further on as they stand in the marker. Lines that
-// end in chunks where no marker's
-// key byte can be are passed: a line holding a marker ends after the chunk
-// that holds its key byte. A marker's key byte is its first, or one that an
-// earlier marker has as its key already: the fewer key bytes, the fewer
-// compares (the heading of the natural frequency pass and "SUPERELEMENT"
-// share their R).
+// of them (a quarter) hold one, and looks for the markers' key bytes. Only
+// where one of those is does it test for the rest of that marker: its last
+// byte, and the one halfway to it, as far on as they stand in the marker. A
+// line holding a marker ends no earlier than the chunk that holds the
+// marker's key byte, so the lines that end in chunks without one are passed.
+// A marker's key byte is its first, or one that an earlier marker has as its
+// key already: the fewer key bytes, the fewer compares for each chunk (the
+// natural frequency pass's heading and "SUPERELEMENT" share their R).
 constexpr std::ptrdiff_t CHUNK = 128;
 constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
 // The newlines are counted in the 16 byte lanes of a vector, at most 8 a lane
@@ -53,11 +47,11 @@ constexpr std::ptrdiff_t QUARTER = CHUNK / 4;
 constexpr std::ptrdiff_t CHUNKS_PER_SUM = 31;
 
 struct MarkerBytes {
-    __m128i key;            // the marker's key byte in every lane
-    __m128i middle;         // the byte halfway from it to the last
-    __m128i last;           // its last byte
+    __m128i key;             // the marker's key byte in every lane
+    __m128i middle;          // the byte halfway from it to the last
+    __m128i last;            // its last byte
     std::ptrdiff_t halfway;  // from the key byte to the middle one
-    std::ptrdiff_t tail;    // from the key byte to the last
+    std::ptrdiff_t tail;     // from the key byte to the last
 };
 
 // The markers, and their key bytes without repeats.
@@ -150,8 +144,8 @@ constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
 // Passes at most `chunks` chunks from `at` as long as each ends only lines
 // that cannot hold a marker; adds their newlines to counts and their
 // quarters to `quarters`. Returns where it stopped. KEYS is the number of key
-// bytes; they and the sums are copied in, so that the compiler keeps them in
-// registers.
+// bytes, so that their compares are unrolled; they and the sums are kept in
+// locals, which the compiler keeps in registers (a few per cent faster).
 template <std::size_t KEYS>
 const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
                         std::uint32_t &quarters) {

@@ -28,3 +28,7 @@ struct Skimmed {
 // end. Without SSE2, which every x86-64 has, it passes nothing.
 Skimmed skim_lines(const char *begin, const char *end, std::span<const std::string_view> markers,
                    int max_lines);
+
+// Whether the markers keep the contract above; the builds with assertions on
+// check it.
+bool markers_fit(std::span<const std::string_view> markers);
