@@ -92,17 +92,25 @@ __m128i load(const char *at) {
 }
 
 // Whether the marker's key byte may stand in the chunk at `at`: that byte
-// there, and the marker's middle and last bytes as far on as in the marker.
-// Reads up to MARKER_MAX - 1 bytes past the chunk.
+// there and the marker's last byte as far on as in the marker, and where
+// both are, the middle byte too. Reads up to MARKER_MAX - 1 bytes past the
+// chunk.
 bool may_hold_key(const char *at, const MarkerBytes &marker) {
+    const auto pairs = [&at, &marker](std::ptrdiff_t part) {
+        return _mm_and_si128(_mm_cmpeq_epi8(load(at + part), marker.key),
+                             _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last));
+    };
     __m128i places = _mm_setzero_si128();
+    for (std::ptrdiff_t part = 0; part < CHUNK; part += 16)
+        places = _mm_or_si128(places, pairs(part));
+    if (_mm_movemask_epi8(places) == 0)
+        return false;
     for (std::ptrdiff_t part = 0; part < CHUNK; part += 16) {
-        const __m128i key = _mm_cmpeq_epi8(load(at + part), marker.key);
         const __m128i middle = _mm_cmpeq_epi8(load(at + part + marker.halfway), marker.middle);
-        const __m128i last = _mm_cmpeq_epi8(load(at + part + marker.tail), marker.last);
-        places = _mm_or_si128(places, _mm_and_si128(key, _mm_and_si128(middle, last)));
+        if (_mm_movemask_epi8(_mm_and_si128(pairs(part), middle)) != 0)
+            return true;
     }
-    return _mm_movemask_epi8(places) != 0;
+    return false;
 }
 
 // Seldom called: kept out of the skim's loop, which it would crowd.
