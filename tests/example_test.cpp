@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "expect_run.h"
+#include "support/expect_run.h"
 
 namespace {
 
@@ -121,8 +121,7 @@ PassOutputs example_outputs() {
 
 TEST(ExampleReport, GivesTheFrequenciesTablesAndMassOfThePlate) {
     WorkDir dir;
-    expect_run(dir, example_outputs(),
-               {.input = REPORT + "\n", .report_name = REPORT, .command = {PROGRAM}});
+    expect_run(dir, example_outputs(), {.report_name = REPORT, .run = {.command = {PROGRAM}}});
 }
 
 #ifndef _WIN32
@@ -140,9 +139,8 @@ TEST(ExampleReport, StaticProgramRunsAloneInAnEmptyRoot) {
     fs::copy_file(REPORT, root.path() / "plate_modes.f06");
 
     expect_run(root, example_outputs(),
-               {.input = "plate_modes.f06\n",
-                .report_name = "plate_modes.f06",
-                .command = {"/usr/sbin/chroot", root.path().string(), "/f06modes"}});
+               {.report_name = "plate_modes.f06",
+                .run = {.command = {"/usr/sbin/chroot", root.path().string(), "/f06modes"}}});
     std::set<std::string> names;
     for (const fs::directory_entry &entry : fs::directory_iterator(root.path()))
         names.insert(entry.path().filename().string());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "report_sections.h"
+#include "support/report_sections.h"
 #include "scan/report_scan.h"
 
 using namespace std::string_literals;
@@ -183,7 +183,7 @@ TEST(HostileName, ControlAndNonAsciiBytesAreNameCharacters) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         expect_run(EIGEN_TABLE, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN},
-                   {.input = c.input, .report_name = c.name, .bystanders = true});
+                   {.report_name = c.name, .run = {.input = c.input}, .bystanders = true});
     }
 }
 
@@ -194,8 +194,7 @@ TEST(HostileConsole, NoStandardInputIsAnEmptyName) {
         SCOPED_TRACE(in == Input::closed ? "standard input closed" : "standard input a directory");
         WorkDir dir;
         dir.write(REPORT_NAME, EIGEN_TABLE);
-        expect_run(dir, {},
-                   {.report_name = "", .in = in, .status = 1, .open_fails_at = 0, .bystanders = true});
+        expect_open_failure(dir, 0, {.report_name = "", .run = {.in = in}, .bystanders = true});
     }
 }
 
@@ -231,7 +230,7 @@ TEST(HostileConsole, EveryFileIsWrittenWhateverBecomesOfStandardOutput) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        expect_run(report, expected, {.out = c.out, .bystanders = true});
+        expect_run(report, expected, {.run = {.out = c.out}, .bystanders = true});
     }
 }
 
@@ -250,7 +249,7 @@ TEST(HostileConsole, MegabyteTypedWhileAMegabyteIsEchoed) {
     }
     ASSERT_GT(expected.fn_console.size(), 1u << 20);
     const std::string typed = REPORT_NAME + " " + std::string(1 << 20, 'w') + "\n";
-    expect_run(report + PAGE, expected, {.input = typed, .bystanders = true});
+    expect_run(report + PAGE, expected, {.run = {.input = typed}, .bystanders = true});
 }
 
 /* ------------------------------------------------------ read faults ---- */
@@ -294,9 +293,9 @@ TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
         SCOPED_TRACE(c.what);
         c.expected.closing = " Failed to read file: " + REPORT_NAME + " \n";
         expect_run(report, c.expected,
-                   {.status = 1,
-                    .command = {F06MODES_READ_FAULT},
-                    .environment = {"F06_READ_FAULT_AT=" + std::to_string(c.fault_at)},
+                   {.run = {.command = {F06MODES_READ_FAULT},
+                            .environment = {"F06_READ_FAULT_AT=" + std::to_string(c.fault_at)}},
+                    .status = 1,
                     .bystanders = true});
     }
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "report_sections.h"
+#include "support/report_sections.h"
 
 namespace fs = std::filesystem;
 

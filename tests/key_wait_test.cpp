@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "expect_run.h"
+#include "support/expect_run.h"
 
 namespace {
 
@@ -372,7 +372,7 @@ TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
 // Standard input stays open, so a wait that read it would hang (until the
 // test's time limit).
 TEST(KeyWaitWithoutTerminal, RunEndsAtOnce) {
-    expect_run("", {}, {.in = Input::piped_held_open});
+    expect_run("", {}, {.run = {.in = Input::piped_held_open}});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report_sections.h"
+#include "support/report_sections.h"
 
 namespace {
 

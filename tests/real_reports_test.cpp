@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "expect_run.h"
+#include "support/expect_run.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_P(GoldenReport, OutputsMatchByteForByte) {
     const fs::path golden = GOLDEN_DIR / stem_of(GetParam());
     ASSERT_TRUE(fs::is_directory(golden)) << golden;
     WorkDir dir;
-    expect_run(dir, golden_outputs(golden), {.input = path + "\n", .report_name = path});
+    expect_run(dir, golden_outputs(golden), {.report_name = path});
 }
 
 // The NX 10 report has CR LF line ends and prints two effective mass fraction

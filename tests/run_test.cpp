@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report_sections.h"
+#include "support/report_sections.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +39,7 @@ TEST(RunSequence, NameIsTheFirstWordOfTheInput) {
     for (const char *input : inputs) {
         SCOPED_TRACE(input);
         expect_run(EIGEN_TABLE, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN},
-                   {.input = input, .report_name = "plain.f06"});
+                   {.report_name = "plain.f06", .run = {.input = input}});
     }
 }
 
@@ -75,7 +75,7 @@ TEST(RunSequence, ReportNamedAnyWayIsReadAndOutputsAreWrittenHere) {
         SCOPED_TRACE(named.what);
         WorkDir dir;
         const std::string name = named.prepare(dir);
-        expect_run(dir, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}, {.input = name + "\n", .report_name = name});
+        expect_run(dir, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}, {.report_name = name});
         for (const char *output : OUTPUT_NAMES)
             EXPECT_FALSE(fs::exists(dir.path() / "runs" / output)) << output;
     }
@@ -97,7 +97,7 @@ TEST(RunSequence, NameOf259CharactersIsUsedWhole) {
     ASSERT_EQ(name.size(), 259u);
     fs::create_directory(dir.path() / folder);
     dir.write(name, EIGEN_TABLE);
-    expect_run(dir, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}, {.input = name + "\n", .report_name = name});
+    expect_run(dir, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}, {.report_name = name});
 }
 
 /* ----------------------------------------------------- opening fails ---- */
@@ -138,8 +138,7 @@ TEST(OpenFailure, ReportThatCannotBeReadLeavesEveryOutputAlone) {
         dir.write(long_name, EIGEN_TABLE);
         // An output of an earlier run, which must keep its content.
         dir.write("mem.out", "kept\n");
-        expect_run(dir, {},
-                   {.input = c.input, .report_name = c.name_in_message, .status = 1, .open_fails_at = 0});
+        expect_open_failure(dir, 0, {.report_name = c.name_in_message, .run = {.input = c.input}});
     }
 }
 
@@ -173,7 +172,7 @@ TEST(OpenFailure, ReportThatIsAnOutputIsRefusedUnchanged) {
         dir.write("fn.out", EIGEN_TABLE);
         dir.write("mem.out", EIGEN_TABLE);
         const std::string name = named.prepare(dir);
-        expect_run(dir, {}, {.input = name + "\n", .report_name = name, .status = 1, .open_fails_at = 0});
+        expect_open_failure(dir, 0, {.report_name = name});
     }
 }
 
@@ -189,7 +188,7 @@ TEST(OpenFailure, OutputThatCannotBeCreatedStopsTheRunThere) {
             dir.write(name, "stale\n");
         fs::remove(dir.path() / failing_name);
         fs::create_directory(dir.path() / failing_name);
-        expect_run(dir, {}, {.status = 1, .open_fails_at = failing});
+        expect_open_failure(dir, failing);
         EXPECT_EQ(dir.read(REPORT_NAME), EIGEN_TABLE);
     }
 }
@@ -236,7 +235,7 @@ TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
         {"fn_mem.out on a full device", FULL_REPORT, FULL_OUTPUTS, {.on_full_device = {"fn_mem.out"}}},
         // The write past the limit fails instead of ending the program.
         {"fn.out over the file-size limit", many_modes + PAGE + PF_TABLE + MEM_TABLE + MASS_BLOCK,
-         over_limit, {.status = 1, .file_size_limit = LIMIT}},
+         over_limit, {.run = {.file_size_limit = LIMIT}, .status = 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

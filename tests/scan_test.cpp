@@ -27,7 +27,7 @@
 #include <tuple>
 #include <vector>
 
-#include "faulty_stream.h"
+#include "support/faulty_stream.h"
 #include "support/report_model.h"
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
@@ -55,7 +55,9 @@ WordField word(const std::string &text) {
 class ScanTest : public ::testing::Test {
 protected:
     ~ScanTest() override { scan_path = WIDEST_SCAN_PATH; }
+    // Closes the report open before, if any: a test may open one per case.
     void open_report(const std::string &bytes) {
+        close_report();
         std::FILE *report = std::tmpfile();
         ASSERT_NE(report, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), report);
@@ -67,7 +69,8 @@ protected:
         report_line = {};
         clear_report_words();
     }
-    void TearDown() override {
+    void TearDown() override { close_report(); }
+    void close_report() {
         if (file_slots[SLOT_REPORT].stream != nullptr)
             std::fclose(file_slots[SLOT_REPORT].stream);
         file_slots[SLOT_REPORT] = FileSlot{};
@@ -112,7 +115,6 @@ TEST_F(ScanTest, ReadsReportLinesOfAtMost199Bytes) {
         SCOPED_TRACE(c.what);
         open_report(c.report);
         EXPECT_EQ(read_all(static_cast<int>(c.reads.size())), c.reads);
-        TearDown();
     }
 }
 
@@ -225,7 +227,6 @@ TEST_F(ScanTest, LinesAcrossTheBlockEndAreReadWhole) {
         expected.emplace_back(std::nullopt);
         EXPECT_EQ(read_all(static_cast<int>(expected.size())), expected);
         EXPECT_EQ(line_text(), *c.reads.back()) << "the last line stays after the end";
-        TearDown();
     }
 }
 
@@ -239,7 +240,6 @@ TEST_F(ScanTest, SearchAcrossTheBlockEndEndsAsLineByLine) {
         EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX) == Found::heading, found != c.reads.end());
         EXPECT_EQ(searched, found - c.reads.begin());
         EXPECT_EQ(line_text(), found != c.reads.end() ? **found : *c.reads.back());
-        TearDown();
     }
 }
 
@@ -275,7 +275,6 @@ TEST_F(ScanTest, ReturnToAnOffsetReadsOnFromThatLine) {
             EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(place));
             EXPECT_EQ(read_all(static_cast<int>(rest.size())), rest) << "returned from the start";
         }
-        TearDown();
     }
 }
 
@@ -328,7 +327,6 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
         rewind_report();
         EXPECT_EQ(read_report_line(), !lines.empty());
         EXPECT_TRUE(file_slots[SLOT_REPORT].failed);
-        TearDown();
     }
 }
 
@@ -483,7 +481,6 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
             EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(model.position()));
             EXPECT_EQ(read_report_line(), model.read());
             EXPECT_EQ(line_text(), model.visible());
-            TearDown();
         }
     }
 }
@@ -558,7 +555,6 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
                 if (found == Found::nothing)
                     break;
             }
-            TearDown();
         }
     }
 }

@@ -90,7 +90,7 @@ RunResult run_f06modes(const fs::path &dir, const RunOptions &options) {
 
     // The program may end before it reads all input, or write its console
     // before it does: the input goes in while the console comes out.
-    const std::string &input = options.input;
+    const std::string input = options.input.value_or("");
     std::thread writer([&input, &to_child] {
         for (std::size_t sent = 0; sent < input.size();) {
             DWORD n = 0;

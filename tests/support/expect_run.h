@@ -63,18 +63,12 @@ inline const std::string REPORT_NAME = "model.f06";
 
 // How a test runs f06modes on its report, beyond the defaults.
 struct RunSetup {
-    std::string input = REPORT_NAME + "\n";  // typed at the prompt
-    std::string report_name = REPORT_NAME;   // the name the run reads at the prompt and prints
-    Input in = Input::piped;
-    Output out = Output::piped;
-    int status = 0;  // the exit status the run must end with
-    // The slot whose file cannot be opened (0 for the report, 1 to 7 for the
-    // outputs in slot order), where the run stops; -1 when all open.
-    int open_fails_at = -1;
+    std::string report_name = REPORT_NAME;  // the name the run reads at the prompt and prints
+    // How the program is started; unless run.input is given, the report's
+    // name and a newline are typed.
+    RunOptions run{};
+    int status = 0;                             // the exit status the run must end with
     std::vector<std::string> on_full_device{};  // outputs made links to /dev/full (POSIX)
-    long file_size_limit = 0;   // `ulimit -f` in bytes; 0: none
-    std::vector<std::string> command = {F06MODES};
-    std::vector<std::string> environment{};
     bool bystanders = false;  // other files beside the report, which must be left as they were
 };
 
@@ -83,10 +77,14 @@ struct RunSetup {
 // seven output files, byte for byte, with the expected ones.
 void expect_run(const std::string &report, const PassOutputs &expected, const RunSetup &setup = {});
 
-// The same in a directory the test has prepared. A run that stops at a file
-// it cannot open must have created or emptied the outputs before that file
-// and left the others as they were; expected is not used then.
+// The same in a directory the test has prepared.
 void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup = {});
+
+// Runs f06modes in a directory the test has prepared, where the file of one
+// slot cannot be opened (0 for the report, 1 to 7 for the outputs in slot
+// order): the run must stop there with status 1, having created or emptied
+// the outputs before that slot and left the others as they were.
+void expect_open_failure(const WorkDir &dir, int failing_slot, const RunSetup &setup = {});
 
 // The console a run prints before its first pass: banner, prompt, the blank
 // line and the eight progress lines, for a report of this name.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ enum class Input { piped, piped_held_open, closed, directory };
 enum class Output { piped, closed, closed_with_errors, reader_gone, reader_leaves_early };
 
 struct RunOptions {
-    std::string input{};  // what is typed on standard input
+    // What is typed on standard input: nothing when not given, but expect_run
+    // types the report's name and a newline then.
+    std::optional<std::string> input{};
     Input in = Input::piped;
     Output out = Output::piped;
     // Largest file the program may write, in bytes (`ulimit -f`); 0: none.

@@ -109,9 +109,10 @@ void set_up_streams(const fs::path &dir, const RunOptions &options, const Pipe &
 // ends and the input is all in (or the program has stopped taking it).
 std::string exchange(const RunOptions &options, int input_fd, int console_fd) {
     fcntl(input_fd, F_SETFL, O_NONBLOCK);
+    const std::string input = options.input.value_or("");
     std::string console;
     std::size_t sent = 0;
-    const auto all_sent = [&] { return sent == options.input.size(); };
+    const auto all_sent = [&] { return sent == input.size(); };
     if (all_sent() && options.in != Input::piped_held_open)
         close_once(input_fd);
     while (console_fd >= 0 || (input_fd >= 0 && !all_sent())) {
@@ -134,7 +135,7 @@ std::string exchange(const RunOptions &options, int input_fd, int console_fd) {
                 if (got <= 0 || options.out == Output::reader_leaves_early)
                     close_once(console_fd);
             } else {
-                const ssize_t put = ::write(input_fd, options.input.data() + sent, options.input.size() - sent);
+                const ssize_t put = ::write(input_fd, input.data() + sent, input.size() - sent);
                 if (put > 0)
                     sent += static_cast<std::size_t>(put);
                 // The program ended, or closed its input, before taking it all.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -211,29 +212,41 @@ void expect_run(const std::string &report, const PassOutputs &expected, const Ru
     expect_run(dir, expected, setup);
 }
 
-void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup) {
+namespace {
+
+// Sets up dir as asked, runs f06modes there, checks how the run ended and
+// that the bystanders are untouched, and hands the run to check.
+void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
+                   const std::function<void(const RunResult &)> &check) {
     for (const std::string &output : setup.on_full_device)
         fs::create_symlink("/dev/full", dir.path() / output);
     if (setup.bystanders)
         add_bystanders(dir);
     const auto before = setup.bystanders ? surroundings(dir.path()) : std::map<std::string, std::string>{};
-    // Only a run that stops at an open failure is held to the outputs' earlier states.
-    const auto outputs_before = setup.open_fails_at < 0 ? std::array<std::string, 7>{} : output_states(dir);
-    const RunResult run = run_f06modes(dir.path(), {.input = setup.input,
-                                                    .in = setup.in,
-                                                    .out = setup.out,
-                                                    .file_size_limit = setup.file_size_limit,
-                                                    .command = setup.command,
-                                                    .environment = setup.environment});
+    RunOptions options = setup.run;
+    if (!options.input)
+        options.input = setup.report_name + "\n";
+    const RunResult run = run_f06modes(dir.path(), options);
     EXPECT_EQ(run.signal, 0) << "ended by a signal";
-    EXPECT_EQ(run.status, setup.status);
-    if (setup.open_fails_at < 0) {
-        expect_console(run.console, expected_console(setup.report_name, expected), setup.out);
-        expect_output_files(dir, expected, setup.on_full_device);
-    } else {
-        expect_console(run.console, failed_open_console(setup.report_name, setup.open_fails_at), setup.out);
-        expect_outputs_up_to(dir, setup.open_fails_at, outputs_before);
-    }
+    EXPECT_EQ(run.status, status);
+    check(run);
     if (setup.bystanders)
         expect_same_surroundings(before, surroundings(dir.path()));
+}
+
+}  // namespace
+
+void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup) {
+    run_and_check(dir, setup, setup.status, [&](const RunResult &run) {
+        expect_console(run.console, expected_console(setup.report_name, expected), setup.run.out);
+        expect_output_files(dir, expected, setup.on_full_device);
+    });
+}
+
+void expect_open_failure(const WorkDir &dir, int failing_slot, const RunSetup &setup) {
+    const std::array<std::string, 7> outputs_before = output_states(dir);
+    run_and_check(dir, setup, 1, [&](const RunResult &run) {
+        expect_console(run.console, failed_open_console(setup.report_name, failing_slot), setup.run.out);
+        expect_outputs_up_to(dir, failing_slot, outputs_before);
+    });
 }
