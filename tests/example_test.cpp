@@ -102,7 +102,7 @@ PassOutputs example_outputs() {
     PassOutputs expected{
         .fn_console = heading_echo(EIGEN_HEADING),
         .mem_console = echoed(MEM_HEADING),
-        .mem = MEM_HEADING + " " + "\n" + " " + MEM_COLUMNS + " ",
+        .mem = kept(MEM_HEADING, "\n", MEM_COLUMNS),
         .fn_mem_386 = FN_MEM_386,
         .mass_console = echoed(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE,
         .mass = copied(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE};

@@ -55,7 +55,6 @@ TEST(HostileReport, BinaryBytesAreOrdinaryLines) {
     const std::string garbage_2 = random_bytes(random, 65536);
     const std::string garbage_3 = random_bytes(random, 65536);
     const std::vector<Case> cases = {
-        {"empty", "", {}},
         {"random bytes only", random_bytes(random, 1 << 20), {}},
         {"sections among random bytes",
          garbage_1 + "\x1a\n" + EIGEN_TABLE + garbage_2 + "\x1a\n" + MASS_BLOCK + garbage_3,
@@ -91,19 +90,15 @@ TEST(HostileReport, OneLineOf50MegabytesIsReadIn199BytePieces) {
     const auto piece = [&line](std::size_t n) { return line.substr(n * PIECE, PIECE); };
     ASSERT_EQ(line.size() - 251'256 * PIECE, 56u);
 
-    PassOutputs expected{.fn_console = "\n " + piece(5000) + " \n",
-                         .mem_console = " " + piece(150'000) + " ",
-                         .mem = piece(150'000) + " " + piece(150'001) + " " + piece(150'002) + " "};
+    PassOutputs expected{.fn_console = heading_echo(piece(5000)),
+                         .mem_console = echoed(piece(150'000)),
+                         .mem = kept(piece(150'000), piece(150'001), piece(150'002))};
     // After the two dropped pieces, 501 table lines: no row, no end marker.
     for (std::size_t n = 150'005; n < 150'005 + 501; ++n)
-        expected.mem += piece(n) + " \n";
+        expected.mem += copied(piece(n));
     const std::string mass_line = "\n\n mass =      772.080 lbm\n";
-    for (std::size_t n = 200'000; n < 200'003; ++n) {
-        expected.mass_console += " " + piece(n) + " ";
-        expected.mass += piece(n) + " \n";
-    }
-    expected.mass_console += mass_line;
-    expected.mass += mass_line;
+    expected.mass_console = echoed(piece(200'000), piece(200'001), piece(200'002)) + mass_line;
+    expected.mass = copied(piece(200'000), piece(200'001), piece(200'002)) + mass_line;
     expect_run(line, expected, WITH_BYSTANDERS);
 }
 
@@ -140,25 +135,23 @@ TEST(HostileReport, ZeroBytesHideTheRestOfTheirLineAndHighBytesAreOrdinary) {
 
     const std::string fn_rows[][2] = {
         {"1", "    1.00"}, {"3", "    3.00"}, {"4\xc3\xa9", "    4.50"}, {"5", "    1.00"}};
-    PassOutputs expected{.fn_console = "\n " + eigen_heading + " \n"};
+    PassOutputs expected{.fn_console = heading_echo(eigen_heading)};
     for (const auto &[mode, frequency] : fn_rows) {
-        expected.fn += mode + " \t " + frequency + " \n";
-        expected.fn_console += mode + "  " + frequency + " \n";
+        expected.fn += fn_line(mode, frequency);
+        expected.fn_console += fn_console_line(mode, frequency);
     }
     // The copies end at the zero byte, line end and all.
-    expected.pf_console = " " + pf_heading + " " + " " + "   1   \xe9\xe8 row" + " " + " " + "" + " " +
-                          " " + "   2   \xff\xfe\n" + " ";
-    expected.pf = pf_heading + " \n" + "   1   \xe9\xe8 row" + " \n" + " \n" + "   2   \xff\xfe\n" + " \n";
-    expected.mem_console = " " + mem_heading + " ";
-    expected.mem = mem_heading + " " + "\n" + " " + "    MODE" + " " + MEM_ROW_1 + " \n" + "       2" +
-                   " \n" + mem_row_3 + " \n" + mem_total + " \n";
+    const std::string pf_lines[] = {pf_heading, "   1   \xe9\xe8 row", "", "   2   \xff\xfe\n"};
+    expected.pf_console = echoed(pf_lines[0], pf_lines[1], pf_lines[2], pf_lines[3]);
+    expected.pf = copied(pf_lines[0], pf_lines[1], pf_lines[2], pf_lines[3]);
+    expected.mem_console = echoed(mem_heading);
+    expected.mem = kept(mem_heading, "\n", "    MODE") + copied(MEM_ROW_1, "       2", mem_row_3, mem_total);
     const std::string all_386 = "386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n";
     expected.fn_mem_386 =
         MEM_ROW_1_386 + "3 \t     3.00 \t " + all_386 + "\n TOTAL\xb0 \t\t\t " + all_386;
     const std::string mass_line = "\n\n mass =      193.020 lbm\n";
-    expected.mass_console =
-        " " + mass_marker + " " + " " + mass_x + " " + " " + mass_y + " " + mass_line;
-    expected.mass = mass_marker + " \n" + mass_x + " \n" + mass_y + " \n" + mass_line;
+    expected.mass_console = echoed(mass_marker, mass_x, mass_y) + mass_line;
+    expected.mass = copied(mass_marker, mass_x, mass_y) + mass_line;
     expect_run(report, expected, WITH_BYSTANDERS);
 }
 

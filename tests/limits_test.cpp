@@ -197,96 +197,51 @@ TEST(SearchLimits, MassMarkerWithin2000000SearchLines) {
 
 /* ------------------------------------------------------ table bound ---- */
 
-// 299 bytes and CR LF: two report lines, the second with the line end.
-const std::string LONG_CRLF = std::string(299, 'p') + "\r\n";
-const std::string LONG_PIECES_OUT = copied(std::string(199, 'p'), std::string(100, 'p') + "\r\n");
-const std::string LONG_PIECES_CONSOLE = echoed(std::string(199, 'p'), std::string(100, 'p') + "\r\n");
-
-// A physical line whose first 199 bytes are the 501st table line; the rest,
-// a table line of its own, would be the 502nd.
-const std::string SPLIT_ROW_HEAD =
-    "     501    5.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
-    "1.000000E+00    1.000000E+00";
-const std::string SPLIT_ROW_FIRST = SPLIT_ROW_HEAD + std::string(199 - SPLIT_ROW_HEAD.size(), ' ');
-const std::string SPLIT_ROW =
-    SPLIT_ROW_FIRST +
-    "     502    5.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00\n";
-const std::string ROW_501_386 =
-    "501 \t     5.00 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n";
-
-std::string short_line(int n) {
-    return "   line " + std::to_string(n) + "\n";
-}
-
-TEST(TableBound, ParticipationFactorLinesAreCountedInPiecesOfLongLines) {
-    PassOutputs pieces{.fn_console = EIGEN_CONSOLE,
-                       .fn = EIGEN_FN,
-                       .pf_console = echoed(PF_HEADING),
-                       .pf = copied(PF_HEADING)};
-    PassOutputs split_last = pieces;
-
-    // 250 long lines make 500 table lines; the 501st is short.
-    std::string report = EIGEN_TABLE + PF_HEADING + PF_SKIPPED;
-    for (int n = 0; n < 250; ++n) {
-        report += LONG_CRLF;
-        pieces.pf += LONG_PIECES_OUT;
-        pieces.pf_console += LONG_PIECES_CONSOLE;
-    }
-    report += short_line(501) + short_line(502) + PAGE;
-    pieces.pf += copied(short_line(501));
-    pieces.pf_console += echoed(short_line(501));
-    {
-        SCOPED_TRACE("250 long lines, then the 501st");
-        expect_run(report, pieces);
-    }
-
-    // 500 short lines; the 501st table line is the first piece of a long one.
-    report = EIGEN_TABLE + PF_HEADING + PF_SKIPPED;
-    for (int n = 1; n <= 500; ++n) {
-        report += short_line(n);
-        split_last.pf += copied(short_line(n));
-        split_last.pf_console += echoed(short_line(n));
-    }
-    report += SPLIT_ROW + PAGE;
-    split_last.pf += copied(SPLIT_ROW_FIRST);
-    split_last.pf_console += echoed(SPLIT_ROW_FIRST);
-    {
-        SCOPED_TRACE("500 short lines, then a long one");
-        expect_run(report, split_last);
-    }
-}
-
-TEST(TableBound, EffectiveMassLinesAreCountedInPiecesOfLongLines) {
-    const std::string row_501 =
-        "     501    5.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00\n";
-    const std::string row_502 =
-        "     502    5.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00\n";
-    PassOutputs pieces{.mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT, .fn_mem_386 = ROW_501_386};
-    PassOutputs split_last = pieces;
-
-    std::string report = MEM_HEAD_LINES;
-    for (int n = 0; n < 250; ++n) {
-        report += LONG_CRLF;
-        pieces.mem += LONG_PIECES_OUT;
-    }
-    report += row_501 + row_502 + PAGE;
-    pieces.mem += copied(row_501);
-    {
-        SCOPED_TRACE("250 long lines, then the 501st");
-        expect_run(report, pieces);
-    }
-
-    // The row is parsed from its first piece only.
-    report = MEM_HEAD_LINES;
-    for (int n = 1; n <= 500; ++n) {
-        report += short_line(n);
-        split_last.mem += copied(short_line(n));
-    }
-    report += SPLIT_ROW + PAGE;
-    split_last.mem += copied(SPLIT_ROW_FIRST);
-    {
-        SCOPED_TRACE("500 short lines, then a long row");
-        expect_run(report, split_last);
+// A table's 501st line is its last, whether its lines are whole or pieces
+// of longer ones; a row split at that bound is parsed from its first piece.
+TEST(TableBound, TablesEndAfterTheir501stLineCountedInPieces) {
+    enum class Table { participation_factors, effective_mass };
+    struct Case {
+        const char *what;
+        Table table;
+        TableLines first_500;
+        std::string rest;      // the report after the first 500 table lines
+        std::string line_501;  // the 501st table line as read
+    };
+    const Case cases[] = {
+        {"participation factors: 502 short lines", Table::participation_factors, short_table_lines(500),
+         short_table_line(501) + short_table_line(502), short_table_line(501)},
+        {"participation factors: 250 long lines, then the 501st", Table::participation_factors,
+         long_table_lines(250), short_table_line(501) + short_table_line(502), short_table_line(501)},
+        {"participation factors: 500 short lines, then a long one", Table::participation_factors,
+         short_table_lines(500), SPLIT_ROW_501, SPLIT_ROW_501_FIRST},
+        {"effective mass: 500 short lines, then rows 501 and 502", Table::effective_mass, short_table_lines(500),
+         MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
+        {"effective mass: 250 long lines, then rows 501 and 502", Table::effective_mass, long_table_lines(250),
+         MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
+        {"effective mass: 500 short lines, then a long row", Table::effective_mass, short_table_lines(500),
+         SPLIT_ROW_501, SPLIT_ROW_501_FIRST},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> read = c.first_500.pieces;
+        read.push_back(c.line_501);
+        if (c.table == Table::participation_factors) {
+            PassOutputs expected{.fn_console = EIGEN_CONSOLE,
+                                 .fn = EIGEN_FN,
+                                 .pf_console = echoed(PF_HEADING),
+                                 .pf = copied(PF_HEADING)};
+            for (const std::string &line : read) {
+                expected.pf_console += echoed(line);
+                expected.pf += copied(line);
+            }
+            expect_run(EIGEN_TABLE + PF_HEADING + PF_SKIPPED + c.first_500.report + c.rest + PAGE, expected);
+        } else {
+            PassOutputs expected{.mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT, .fn_mem_386 = MEM_ROW_501_386};
+            for (const std::string &line : read)
+                expected.mem += copied(line);
+            expect_run(MEM_HEAD_LINES + c.first_500.report + c.rest + PAGE, expected);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,23 +260,6 @@ TEST(ParticipationFactorPass, TableEndsAtTheFirstEndMarker) {
     }
 }
 
-TEST(ParticipationFactorPass, CopiesAtMost501TableLines) {
-    std::string report = EIGEN_TABLE + PF_HEADING + PF_SKIPPED;
-    PassOutputs expected{.fn_console = EIGEN_CONSOLE,
-                         .fn = EIGEN_FN,
-                         .pf_console = echoed(PF_HEADING),
-                         .pf = copied(PF_HEADING)};
-    for (int n = 1; n <= 502; ++n) {
-        const std::string line = "   line " + std::to_string(n) + "\n";
-        report += line;
-        if (n <= 501) {
-            expected.pf += copied(line);
-            expected.pf_console += echoed(line);
-        }
-    }
-    expect_run(report + PAGE, expected);
-}
-
 TEST(ParticipationFactorPass, LongLinesAreCopiedInPiecesOf199Bytes) {
     // 250 blanks and a newline: two report lines, both among the four skipped.
     const std::string long_blank = std::string(250, ' ') + "\n";
@@ -321,7 +305,7 @@ TEST(ModalEffectiveMassPass, HeadingLinesAreNeverRowsNorEndTheTable) {
                                "   6  6.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  1.0E-01  NX\n" +
                                MEM_ROW_1 + PAGE;
     expect_run(report, {.mem_console = echoed(heading),
-                        .mem = heading + " " + kept_1 + " " + kept_2 + " " + copied(MEM_ROW_1),
+                        .mem = kept(heading, kept_1, kept_2) + copied(MEM_ROW_1),
                         .fn_mem_386 = MEM_ROW_1_386});
 }
 
@@ -423,26 +407,6 @@ TEST(ModalEffectiveMassPass, RowsThatFailToParseRepeatTheHeldValues) {
     expect_run(report + PAGE, expected);
 }
 
-TEST(ModalEffectiveMassPass, ReadsAtMost501TableLines) {
-    const std::string row_501 =
-        "     501    5.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00\n";
-    const std::string row_502 =
-        "     502    5.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00\n";
-    std::string report = MEM_HEAD_LINES;
-    PassOutputs expected{
-        .mem_console = MEM_CONSOLE,
-        .mem = MEM_HEAD_OUT,
-        .fn_mem_386 =
-            "501 \t     5.00 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n"};
-    for (int n = 1; n <= 500; ++n) {
-        const std::string line = "   line " + std::to_string(n) + "\n";
-        report += line;
-        expected.mem += copied(line);
-    }
-    expected.mem += copied(row_501);
-    expect_run(report + row_501 + row_502 + PAGE, expected);
-}
-
 TEST(ModalEffectiveMassPass, EmptyTableLeavesTheHeadingLinesWithoutANewline) {
     const std::string report = MEM_HEAD_LINES + PAGE + MEM_ROW_1 + PAGE;
     expect_run(report, {.mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT});
@@ -454,7 +418,7 @@ TEST(ModalEffectiveMassPass, HeadingOnTheLastLineIsCopiedThreeTimes) {
     const std::string heading = "   MODAL EFFECTIVE MASS";
     expect_run(MASS_BLOCK + heading,
                {.mem_console = echoed(heading),
-                .mem = heading + " " + heading + " " + heading + " ",
+                .mem = kept(heading, heading, heading),
                 .mass_console = MASS_CONSOLE,
                 .mass = MASS_OUT});
 }
@@ -601,10 +565,6 @@ TEST(RigidBodyMassPass, FindsNothingWithoutTheExactMarker) {
 
 /* ------------------------------------------------------ whole report ---- */
 
-TEST(AllPasses, EmptyReportGivesEmptyOutputs) {
-    expect_run("", {});
-}
-
 // A table loop that meets the end of the report ends its table there; what it
 // read is written, and the passes after it go on as after a table's end.
 TEST(AllPasses, ReportEndingInsideATableKeepsWhatWasRead) {
@@ -650,61 +610,69 @@ TEST(AllPasses, ReportEndingInsideATableKeepsWhatWasRead) {
     }
 }
 
-// The mass block and the effective mass table stand before the eigenvalue
-// table: both passes read from the first byte. Lines ending in CR LF keep
-// their carriage return wherever they are copied or echoed.
-TEST(AllPasses, EachPassFindsItsSectionWithEitherLineEnd) {
-    for (const bool with_cr : {false, true}) {
-        SCOPED_TRACE(with_cr ? "CR LF" : "LF");
-        const auto end = [with_cr](const std::string &lines) { return with_cr ? crlf(lines) : lines; };
-        const std::string report = end(MASS_BLOCK + MEM_TABLE + EIGEN_TABLE + PF_HEADING + PF_SKIPPED +
-                                       PF_ROW_1 + PF_ROW_2 + PAGE);
-        expect_run(report,
-                   {.fn_console = heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00"),
-                    .fn = EIGEN_FN,
-                    .pf_console = echoed(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2)),
-                    .pf = copied(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2)),
-                    .mem_console = echoed(end(MEM_HEADING)),
-                    .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " " +
-                           copied(end(MEM_ROW_1), end("\n"), end(MEM_TOTAL)),
-                    .fn_mem_386 = MEM_386,
-                    .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
-                    .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386});
-    }
-}
-
-// A report of another solver: its page headers name neither NX nor
-// SIMCENTER, its eigenvalue table carries the residual-vector note, and its
-// weight table stands before the mass table. Lines that hold "PAGE" without
-// the leading "1", or begin with "1" without "PAGE", end no table.
-TEST(AllPasses, AnotherSolversReportWithEitherLineEnd) {
-    const std::string weight_table = WEIGHT_HEADING + PF_SKIPPED + MEM_ROW_1 + "\n" + MEM_TOTAL + MSC_PAGE;
+// Lines ending in CR LF keep their carriage return wherever they are copied
+// or echoed; the frequencies and masses written from them are the same.
+TEST(AllPasses, EachReportWithEitherLineEnd) {
+    using LineEnd = std::string (*)(const std::string &);
+    const LineEnd lf = [](const std::string &lines) { return lines; };
+    // The effective mass table of one row and the mass block, as the passes
+    // copy them with this line end.
+    const auto mem_and_mass = [](LineEnd end, const std::vector<std::string> &table_lines) {
+        PassOutputs expected{.mem_console = echoed(end(MEM_HEADING)),
+                             .mem = kept(end(MEM_HEADING), end("\n"), end(COLUMNS)),
+                             .fn_mem_386 = MEM_386,
+                             .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
+                             .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386};
+        for (const std::string &line : table_lines)
+            expected.mem += copied(end(line));
+        return expected;
+    };
+    // Another solver's page headers name neither NX nor SIMCENTER. Lines that
+    // hold "PAGE" without the leading "1", or begin with "1" without "PAGE",
+    // end no table.
     const std::string look_alikes = PAGE_NOT_FIRST + ONE_WITHOUT_PAGE;
-    for (const bool with_cr : {false, true}) {
-        SCOPED_TRACE(with_cr ? "CR LF" : "LF");
-        const auto end = [with_cr](const std::string &lines) { return with_cr ? crlf(lines) : lines; };
-        const std::string report =
-            end(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
-                look_alikes + EIGEN_ROW_2 + MSC_PAGE + EIGEN_ROW_1 + PF_HEADING + PF_SKIPPED +
-                PF_ROW_1 + look_alikes + PF_ROW_2 + MSC_PAGE + PF_ROW_1 + weight_table +
-                MEM_HEAD_LINES + MEM_ROW_1 + look_alikes + MEM_TOTAL + MSC_PAGE + MEM_ROW_1 +
-                MASS_BLOCK);
-        const std::string pf_lines[] = {PF_HEADING, PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2};
-        PassOutputs expected{
-            .fn_console = heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00") +
-                          EIGEN_ROW_2_CONSOLE,
-            .fn = EIGEN_FN + EIGEN_ROW_2_FN,
-            .mem_console = echoed(end(MEM_HEADING)),
-            .mem = end(MEM_HEADING) + " " + end("\n") + " " + end(COLUMNS) + " " +
-                   copied(end(MEM_ROW_1), end(PAGE_NOT_FIRST), end(ONE_WITHOUT_PAGE), end(MEM_TOTAL)),
-            .fn_mem_386 = MEM_386,
-            .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
-            .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386};
-        for (const std::string &line : pf_lines) {
-            expected.pf_console += echoed(end(line));
-            expected.pf += copied(end(line));
+    const std::string weight_table = WEIGHT_HEADING + PF_SKIPPED + MEM_ROW_1 + "\n" + MEM_TOTAL + MSC_PAGE;
+    struct Case {
+        const char *what;
+        std::string report;  // with LF line ends
+        std::function<PassOutputs(LineEnd)> expected;
+    };
+    const Case cases[] = {
+        // Both passes read from the first byte.
+        {"the mass block and the effective mass table before the eigenvalue table",
+         MASS_BLOCK + MEM_TABLE + EIGEN_TABLE + PF_HEADING + PF_SKIPPED + PF_ROW_1 + PF_ROW_2 + PAGE,
+         [&](LineEnd end) {
+             PassOutputs expected = mem_and_mass(end, {MEM_ROW_1, "\n", MEM_TOTAL});
+             expected.fn_console = heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00");
+             expected.fn = EIGEN_FN;
+             expected.pf_console = echoed(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2));
+             expected.pf = copied(end(PF_HEADING), end(PF_ROW_1), end(PF_ROW_2));
+             return expected;
+         }},
+        // Its eigenvalue table carries the residual-vector note, and its
+        // weight table stands before the mass table.
+        {"another solver's report",
+         EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + look_alikes +
+             EIGEN_ROW_2 + MSC_PAGE + EIGEN_ROW_1 + PF_HEADING + PF_SKIPPED + PF_ROW_1 + look_alikes +
+             PF_ROW_2 + MSC_PAGE + PF_ROW_1 + weight_table + MEM_HEAD_LINES + MEM_ROW_1 + look_alikes +
+             MEM_TOTAL + MSC_PAGE + MEM_ROW_1 + MASS_BLOCK,
+         [&](LineEnd end) {
+             PassOutputs expected = mem_and_mass(end, {MEM_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, MEM_TOTAL});
+             expected.fn_console =
+                 heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00") + EIGEN_ROW_2_CONSOLE;
+             expected.fn = EIGEN_FN + EIGEN_ROW_2_FN;
+             for (const std::string &line : {PF_HEADING, PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2}) {
+                 expected.pf_console += echoed(end(line));
+                 expected.pf += copied(end(line));
+             }
+             return expected;
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const LineEnd end : {lf, &crlf}) {
+            SCOPED_TRACE(std::string(c.what) + (end == lf ? ", LF" : ", CR LF"));
+            expect_run(end(c.report), c.expected(end));
         }
-        expect_run(report, expected);
     }
 }
 

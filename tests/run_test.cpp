@@ -23,8 +23,12 @@ struct NamedReport {
 
 /* ------------------------------------------------------- completed run ---- */
 
+// Every file is created, empty, and nothing else in the folder changes.
 TEST(RunSequence, ReportWithoutSectionsGivesSevenEmptyFiles) {
-    expect_run("just some text\nand more\n", {});
+    for (const char *report : {"", "just some text\nand more\n"}) {
+        SCOPED_TRACE(report);
+        expect_run(report, {}, {.bystanders = true});
+    }
 }
 
 TEST(RunSequence, EverySectionIsWrittenAndTheRunCompletes) {

@@ -24,6 +24,13 @@ std::string copied(const Lines &...lines) {
     return ((std::string(lines) + " \n") + ...);
 }
 
+// The heading lines that the effective mass table keeps in mem.out: each the
+// line and a blank.
+template <class... Lines>
+std::string kept(const Lines &...lines) {
+    return ((std::string(lines) + " ") + ...);
+}
+
 // The eigenvalue heading line echoed on the console: a newline, a blank, the
 // line, a blank and a newline.
 std::string heading_echo(const std::string &line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "expect_run.h"
 
@@ -80,7 +81,7 @@ inline const std::string WEIGHT_HEADING = "                            MODAL EFF
 inline const std::string MEM_HEAD_LINES = MEM_HEADING + "\n" + COLUMNS + NO_LINE + "\n";
 // What mem.out holds for those five lines: the heading line and the two
 // kept lines, each followed by a blank.
-inline const std::string MEM_HEAD_OUT = MEM_HEADING + " " + "\n" + " " + COLUMNS + " ";
+inline const std::string MEM_HEAD_OUT = kept(MEM_HEADING, "\n", COLUMNS);
 inline const std::string MEM_ROW_1 =
     "       1    1.500000E+00    1.000000E+00    2.000000E+00    5.000000E-01    0.000000E+00   "
     "-2.500000E-01    1.000000E-02\n";
@@ -95,6 +96,59 @@ inline const std::string MEM_TABLE = MEM_HEAD_LINES + MEM_ROW_1 + "\n" + MEM_TOT
 inline const std::string MEM_CONSOLE = echoed(MEM_HEADING);
 inline const std::string MEM_OUT = MEM_HEAD_OUT + copied(MEM_ROW_1, "\n", MEM_TOTAL);
 inline const std::string MEM_386 = MEM_ROW_1_386 + MEM_TOTAL_386;
+
+/* ------------------------------------------------- table bound ---- */
+
+// A table reads at most 501 lines. Lines that fill one, as the report holds
+// them and as the line read delivers them (in pieces of at most 199 bytes).
+struct TableLines {
+    std::string report;
+    std::vector<std::string> pieces;
+};
+
+// A short table line that is no row: "   line N".
+inline std::string short_table_line(int n) {
+    return "   line " + std::to_string(n) + "\n";
+}
+
+// Lines 1 to count, each short.
+inline TableLines short_table_lines(int count) {
+    TableLines lines;
+    for (int n = 1; n <= count; ++n) {
+        lines.report += short_table_line(n);
+        lines.pieces.push_back(short_table_line(n));
+    }
+    return lines;
+}
+
+// count lines of 299 bytes and CR LF: two table lines each, the second with
+// the line end.
+inline TableLines long_table_lines(int count) {
+    TableLines lines;
+    for (int n = 0; n < count; ++n) {
+        lines.report += std::string(299, 'p') + "\r\n";
+        lines.pieces.push_back(std::string(199, 'p'));
+        lines.pieces.push_back(std::string(100, 'p') + "\r\n");
+    }
+    return lines;
+}
+
+// Effective mass rows 501 and 502, and what row 501 gives in fn_mem_386.out.
+inline const std::string MEM_ROW_501 =
+    "     501    5.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00\n";
+inline const std::string MEM_ROW_502 =
+    "     502    5.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00    2.0E+00\n";
+inline const std::string MEM_ROW_501_386 =
+    "501 \t     5.00 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n";
+
+// A line whose first 199 bytes are row 501 (the same numbers as MEM_ROW_501);
+// the rest, a row of its own, would be the 502nd table line.
+inline const std::string SPLIT_ROW_501_HEAD =
+    "     501    5.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
+    "1.000000E+00    1.000000E+00";
+inline const std::string SPLIT_ROW_501_FIRST =
+    SPLIT_ROW_501_HEAD + std::string(199 - SPLIT_ROW_501_HEAD.size(), ' ');
+inline const std::string SPLIT_ROW_501 = SPLIT_ROW_501_FIRST + MEM_ROW_502;
 
 /* ----------------------------------------- rigid-body mass block ---- */
 
