@@ -606,7 +606,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, ScanPath::line_by_line);
     check(run_all(report, padding.size(), ops, WIDEST_SCAN_PATH) == line_by_line,
           "search_report on the widest scan path ends where the line-by-line path ends");
-    check(!file_slots[SLOT_REPORT].failed, "no read error on the report");
+    check(!file_slots[SLOT_REPORT].read_failed, "no read error on the report");
 
     std::fclose(stream);
     file_slots[SLOT_REPORT] = FileSlot{};

@@ -175,7 +175,7 @@ TEST_F(ScanTest, FailingReadActsAsTheEndAndIsRemembered) {
     EXPECT_FALSE(read_report_line());
     EXPECT_EQ(line_text(), "previous\n");
     rewind_report();
-    EXPECT_TRUE(file_slots[SLOT_REPORT].failed) << "the rewind clears the stream's own flag";
+    EXPECT_TRUE(file_slots[SLOT_REPORT].read_failed) << "the rewind clears the stream's own flag";
 }
 
 /* ------------------------------------------------------ block edges ---- */
@@ -326,7 +326,7 @@ TEST_F(ScanTest, ReadFailingAfterNBytesEndsTheReportThere) {
         EXPECT_EQ(searched, static_cast<int>(lines.size()));
         rewind_report();
         EXPECT_EQ(read_report_line(), !lines.empty());
-        EXPECT_TRUE(file_slots[SLOT_REPORT].failed);
+        EXPECT_TRUE(file_slots[SLOT_REPORT].read_failed);
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F(ScanTest, FailedReturnActsAsTheEndAndIsRemembered) {
     return_to_offset(0);
     EXPECT_FALSE(read_report_line());
     EXPECT_EQ(line_text(), "previous\n");
-    EXPECT_TRUE(file_slots[SLOT_REPORT].failed);
+    EXPECT_TRUE(file_slots[SLOT_REPORT].read_failed);
 }
 #endif
 

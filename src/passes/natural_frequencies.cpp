@@ -38,7 +38,7 @@ void write_mode_row() {
 // After the "CYCLES" line: the second column-heading line, then the rows up
 // to the line that ends the table, or the end of the report; fn.out is
 // complete then.
-void write_table() {
+void write_modes() {
     read_report_line();
     while (read_report_line() && !line_ends_table())
         if (line_has("E+") || line_has("E-"))
@@ -98,7 +98,7 @@ void pass_natural_frequencies() {
         std::printf("\n %s \n", report_line.data());
         const bool table = column_headings_follow();
         if (table && !in_component) {
-            write_table();
+            write_modes();
             return;
         }
         if (table && !component_table)
@@ -107,6 +107,6 @@ void pass_natural_frequencies() {
     }
     if (component_table) {
         return_to_offset(*component_table);
-        write_table();
+        write_modes();
     }
 }

@@ -16,11 +16,11 @@ constexpr std::array<const char *, SLOT_COUNT> OUTPUT_NAMES = {
     "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out",
 };
 
-// Whether the named report can be read as the passes need: a name that fits,
-// a regular file (a FIFO would block the open, and neither it nor a directory
-// can be rewound), and not one of the outputs, which would be emptied before
-// it is read.
-bool report_is_readable(const std::string &name) {
+// Whether the name may be opened as the report: a name that fits, a regular
+// file (a FIFO would block the open, and neither it nor a directory can be
+// rewound), and not one of the outputs, which would be emptied before it is
+// read. Whether it can be read, the open tells.
+bool may_open_as_report(const std::string &name) {
     namespace fs = std::filesystem;
     if (name.size() > NAME_MAX_LENGTH)
         return false;
@@ -43,7 +43,7 @@ bool report_is_readable(const std::string &name) {
 
 void open_file_slots() {
     FileSlot &report = file_slots[SLOT_REPORT];
-    if (report_is_readable(report.name))
+    if (may_open_as_report(report.name))
         report.stream = std::fopen(report.name.c_str(), "rb");
     // The scanner reads the report in blocks of its own, straight from the file.
     if (report.stream != nullptr)
@@ -69,7 +69,7 @@ void close_slot(int slot) {
     const bool stream_failed = std::ferror(entry.stream) != 0;
     const bool close_failed = std::fclose(entry.stream) != 0;
     entry.stream = nullptr;
-    if (entry.failed || stream_failed || close_failed) {
+    if (entry.read_failed || stream_failed || close_failed) {
         file_error_seen = true;
         std::printf(" Failed to %s file: %s \n", slot == SLOT_REPORT ? "read" : "write",
                     entry.name.c_str());

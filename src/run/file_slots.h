@@ -9,7 +9,7 @@
 struct FileSlot {
     std::string name;             // the typed report name, or a fixed output name
     std::FILE *stream = nullptr;  // open stream, or none before opening and after closing
-    bool failed = false;          // a read or write failed; kept when a rewind clears the stream's flag
+    bool read_failed = false;     // a read of the report failed; kept when a rewind clears the stream's flag
 };
 
 enum : int {

@@ -64,7 +64,7 @@ void refill() {
         if (got == 0) {
             ahead.report_ended = true;
             if (std::ferror(report.stream))
-                report.failed = true;
+                report.read_failed = true;
         }
     }
 }
@@ -98,7 +98,7 @@ namespace {
 void forget_read_ahead(std::int64_t offset) {
     FileSlot &report = file_slots[SLOT_REPORT];
     if (std::ferror(report.stream))
-        report.failed = true;
+        report.read_failed = true;
     std::clearerr(report.stream);
     ahead.next = ahead.end = 0;
     ahead.end_offset = offset;
@@ -130,7 +130,7 @@ void return_to_offset(std::int64_t offset) {
     const std::int64_t block = offset - offset % block_size;
     forget_read_ahead(block);
     if (!seek_report(block)) {
-        file_slots[SLOT_REPORT].failed = true;
+        file_slots[SLOT_REPORT].read_failed = true;
         ahead.report_ended = true;
     }
     refill();
