@@ -55,6 +55,7 @@ TEST(NaturalFrequencyPass, TableEndsAtTheFirstEndMarker) {
     const std::vector<std::string> end_lines = {
         PAGE,
         SIMCENTER_PAGE,
+        SIMCENTER_NOT_FIRST,
         "1    LYNX WING MODEL                                    PAGE    12\n",
         MSC_PAGE,
         // An end marker on a numeric row: the row is not parsed.
@@ -246,6 +247,7 @@ TEST(ParticipationFactorPass, TableEndsAtTheFirstEndMarker) {
     const std::vector<std::string> end_lines = {
         PAGE,
         SIMCENTER_PAGE,
+        SIMCENTER_NOT_FIRST,
         MSC_PAGE,
         "       2    LYNX    2.000000E+00\n",
     };
@@ -347,6 +349,7 @@ TEST(ModalEffectiveMassPass, TableEndsAtTheFirstEndMarkerAfterWritingItsRow) {
     const std::vector<Case> cases = {
         {PAGE, ""},
         {SIMCENTER_PAGE, ""},
+        {SIMCENTER_NOT_FIRST, ""},
         {MSC_PAGE, ""},
         {"1      2.500000E+00    1.000000E+00    1.000000E+00    1.000000E+00    1.000000E+00    "
          "1.000000E+00    1.000000E+00   PAGE\n",

@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "support/report_sections.h"
 
@@ -112,6 +117,7 @@ TEST(OpenFailure, ReportThatCannotBeReadLeavesEveryOutputAlone) {
         std::string input;
         std::string name_in_message;
     };
+    // A report named with 260 characters, one more than a name may have.
     const std::string long_name = std::string(200, 'd') + "/" + std::string(59, 'r');
     const Case cases[] = {
         {"no input at all", "", ""},
@@ -126,7 +132,8 @@ TEST(OpenFailure, ReportThatCannotBeReadLeavesEveryOutputAlone) {
         {"a dangling link", "dangling.f06\n", "dangling.f06"},
         {"a looping link", "loop.f06\n", "loop.f06"},
 #endif
-        {"260 characters", long_name + "r\n", long_name + "r"},
+        {"260 characters naming a report", long_name + "\n", long_name},
+        {"261 characters", long_name + "r\n", long_name + "r"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +144,7 @@ TEST(OpenFailure, ReportThatCannotBeReadLeavesEveryOutputAlone) {
         fs::create_symlink("nowhere.f06", dir.path() / "dangling.f06");
         fs::create_symlink("loop.f06", dir.path() / "loop.f06");
 #endif
-        // The 259-character beginning of the long name is a report: it must not be opened.
+        // Also the 260-character beginning of the longer name: it must not be opened.
         fs::create_directory(dir.path() / std::string(200, 'd'));
         dir.write(long_name, EIGEN_TABLE);
         // An output of an earlier run, which must keep its content.
@@ -201,21 +208,52 @@ TEST(OpenFailure, OutputThatCannotBeCreatedStopsTheRunThere) {
 
 // A failed write is reported when its file is closed: fn.out when its table
 // ends, the others when the run closes them. The other files are complete.
+// The size of the buffer the C library gives a file in this folder: a block
+// of its file system.
+std::size_t stream_buffer_size(const fs::path &folder) {
+#ifdef _WIN32
+    static_cast<void>(folder);
+    return BUFSIZ;
+#else
+    struct stat status {};
+    return stat(folder.c_str(), &status) == 0 ? static_cast<std::size_t>(status.st_blksize) : BUFSIZ;
+#endif
+}
+
+// The whole report with an eigenvalue table of modes 100 and up, the first
+// count of them, and what a run on it prints and writes when fn.out cannot
+// grow past limit bytes.
+std::pair<std::string, PassOutputs> many_modes_over_limit(int count, std::size_t limit) {
+    std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
+    PassOutputs expected = FULL_OUTPUTS;
+    expected.fn_console = heading_echo(EIGEN_HEADING);
+    expected.fn = "";
+    for (int n = 100; n < 100 + count; ++n) {
+        const std::string mode = std::to_string(n);
+        report += "   " + mode + "   " + mode + "   1.0E+00   1.0E+00   2.5E+00   1.0E+00   1.0E+00\n";
+        expected.fn += fn_line(mode, "    2.50");
+        expected.fn_console += fn_console_line(mode, "    2.50");
+    }
+    expected.fn_console += " Failed to write file: fn.out \n";
+    expected.fn.resize(limit);
+    return {report + PAGE + PF_TABLE + MEM_TABLE + MASS_BLOCK, expected};
+}
+
 TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
     POSIX_ONLY("/dev/full and file-size limits");
-    // fn.out of 1,000 modes, 14 bytes each, crosses a limit of 4,096 bytes.
+    // fn.out of 1,000 modes, 16 or 17 bytes each, crosses a limit of 4,096 bytes.
     constexpr long LIMIT = 4096;
-    std::string many_modes = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
-    PassOutputs many_modes_outputs{.fn_console = heading_echo(EIGEN_HEADING)};
-    for (int n = 100; n < 1100; ++n) {
-        const std::string mode = std::to_string(n);
-        many_modes += "   " + mode + "   " + mode + "   1.0E+00   1.0E+00   2.5E+00   1.0E+00   1.0E+00\n";
-        many_modes_outputs.fn += fn_line(mode, "    2.50");
-        many_modes_outputs.fn_console += fn_console_line(mode, "    2.50");
-    }
-    PassOutputs over_limit = FULL_OUTPUTS;
-    over_limit.fn_console = many_modes_outputs.fn_console + " Failed to write file: fn.out \n";
-    over_limit.fn = many_modes_outputs.fn.substr(0, LIMIT);
+    const auto [many_modes, over_limit] = many_modes_over_limit(1000, LIMIT);
+    // fn.out's buffer is as large as a block of the file system. With the
+    // limit one buffer, the second buffer's write fails when a row of 16
+    // bytes does not fit behind it; the C library then drops the buffer and
+    // that row, so nothing is left for the close to fail on: only the
+    // stream's error flag records the failure.
+    const std::size_t buffer = stream_buffer_size(WorkDir().path());
+    ASSERT_EQ(buffer % 16, 0u);
+    ASSERT_LE(2 * buffer / 16 + 1, 900u) << "the modes must have three digits";
+    const auto [two_buffers_and_a_row, flush_over_limit] =
+        many_modes_over_limit(static_cast<int>(2 * buffer / 16 + 1), buffer);
 
     PassOutputs fn_full = FULL_OUTPUTS;
     fn_full.fn_console += " Failed to write file: fn.out \n";
@@ -238,8 +276,9 @@ TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
         // Nothing is written to it, so nothing fails.
         {"fn_mem.out on a full device", FULL_REPORT, FULL_OUTPUTS, {.on_full_device = {"fn_mem.out"}}},
         // The write past the limit fails instead of ending the program.
-        {"fn.out over the file-size limit", many_modes + PAGE + PF_TABLE + MEM_TABLE + MASS_BLOCK,
-         over_limit, {.run = {.file_size_limit = LIMIT}, .status = 1}},
+        {"fn.out over the file-size limit", many_modes, over_limit, {.run = {.file_size_limit = LIMIT}, .status = 1}},
+        {"fn.out over the file-size limit in mid-table, at a flush", two_buffers_and_a_row, flush_over_limit,
+         {.run = {.file_size_limit = static_cast<long>(buffer)}, .status = 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -695,6 +695,31 @@ TEST_F(ScanTest, MarkerIsAnExactSubstring) {
     }
 }
 
+// A page header holds "NX" or "SIMCENTER" anywhere, or begins with the page
+// feed "1" and holds "PAGE".
+TEST_F(ScanTest, PageHeaderIsTheSolversNameOrAPageFeedWithPage) {
+    const struct {
+        const char *line;
+        bool header;
+    } cases[] = {
+        {"1    MODEL A   NX NASTRAN  5/ 5/15   PAGE    12\n", true},
+        {"     SIMCENTER NASTRAN 2306\n", true},
+        {"   LYNX\n", true},
+        {"1    MSC Nastran 12/ 1/17   PAGE     1\n", true},
+        {"1PAGE\n", true},
+        {"   SEE PAGE 3\n", false},
+        {" 1  PAGE 3\n", false},
+        {"1    MODEL A    MAY 5, 2021\n", false},
+        {"1    simcenter nastran   page 2\n", false},
+        {"     SIMCENTE R\n", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        set_line(c.line);
+        EXPECT_EQ(line_has_page_header(), c.header) << c.line;
+    }
+}
+
 /* ---------------------------------------------------------- parsing ---- */
 
 TEST_F(ScanTest, WordsFillOnlyTheFieldsTheLineReaches) {

@@ -19,6 +19,9 @@ inline const std::string SIMCENTER_PAGE =
 // "1" and "PAGE".
 inline const std::string MSC_PAGE =
     "1                          FEBRUARY   2, 2025  MSC Nastran 12/ 1/17   PAGE     1\n";
+// A line that names the solver as SIMCENTER without the page feed: it ends
+// a table too.
+inline const std::string SIMCENTER_NOT_FIRST = "     SIMCENTER NASTRAN 2306   MODEL A\n";
 // Lines inside a table that look like a page header in one respect only.
 inline const std::string PAGE_NOT_FIRST = "   SEE PAGE 3 FOR THE MODE SHAPES\n";
 inline const std::string ONE_WITHOUT_PAGE = "1    MODEL A    MAY 5, 2021\n";
