@@ -251,7 +251,8 @@ TEST(HostileConsole, MegabyteTypedWhileAMegabyteIsEchoed) {
 // From that byte every pass goes on as at the end of the report (after a
 // rewind the report is read again from its first byte, up to the same one),
 // every file is complete with what was read, and the failure is told when
-// the report is closed, before the output files are.
+// the report is closed, before the output files are. A read that fails only
+// once is told all the same.
 TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
     // The mass block begins the second read block.
     const std::string head = EIGEN_TABLE + PF_TABLE + MEM_TABLE;
@@ -270,9 +271,14 @@ TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
         const char *what;
         std::size_t fault_at;
         PassOutputs expected;
+        bool fails_once = false;
     };
     const std::vector<Case> cases = {
         {"at the first byte", 0, {}},
+        // The block's read goes on past the failed read and delivers every
+        // byte; the stream's error flag, cleared by the rewind before the
+        // participation factor search, is all that tells of it.
+        {"once, after the first mode row", after_mode_1, FULL_OUTPUTS, true},
         {"after the first mode row", after_mode_1, {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
         {"inside a table line",
          in_pf_row_1,
@@ -285,9 +291,11 @@ TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
     for (Case c : cases) {
         SCOPED_TRACE(c.what);
         c.expected.closing = " Failed to read file: " + REPORT_NAME + " \n";
+        std::vector<std::string> environment = {"F06_READ_FAULT_AT=" + std::to_string(c.fault_at)};
+        if (c.fails_once)
+            environment.push_back("F06_READ_FAULT_ONCE=1");
         expect_run(report, c.expected,
-                   {.run = {.command = {F06MODES_READ_FAULT},
-                            .environment = {"F06_READ_FAULT_AT=" + std::to_string(c.fault_at)}},
+                   {.run = {.command = {F06MODES_READ_FAULT}, .environment = environment},
                     .status = 1,
                     .bystanders = true});
     }

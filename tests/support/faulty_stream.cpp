@@ -1,4 +1,4 @@
-// A stream whose reads fail from one byte on, built with glibc's fopencookie.
+// Streams whose reads fail at one byte, built with glibc's fopencookie.
 
 #include "faulty_stream.h"
 
@@ -10,16 +10,21 @@ namespace {
 struct FaultyStream {
     std::FILE *stream;
     std::size_t fault_at;
+    bool fails_once;
     std::size_t position = 0;
+    bool failed = false;
 };
 
 ssize_t read_faulty(void *cookie, char *buffer, std::size_t size) {
     auto *faulty = static_cast<FaultyStream *>(cookie);
-    if (faulty->position >= faulty->fault_at) {
+    const bool past_fault = faulty->position >= faulty->fault_at;
+    if (past_fault && !(faulty->fails_once && faulty->failed)) {
+        faulty->failed = true;
         errno = EIO;
         return -1;
     }
-    const std::size_t wanted = std::min(size, faulty->fault_at - faulty->position);
+    // A read stops short of the faulty byte, as a disk's read stops at a bad sector.
+    const std::size_t wanted = past_fault ? size : std::min(size, faulty->fault_at - faulty->position);
     const std::size_t got = std::fread(buffer, 1, wanted, faulty->stream);
     faulty->position += got;
     return static_cast<ssize_t>(got);
@@ -40,9 +45,17 @@ int close_faulty(void *cookie) {
     return closed;
 }
 
+std::FILE *wrap(std::FILE *stream, std::size_t fault_at, bool fails_once) {
+    return fopencookie(new FaultyStream{stream, fault_at, fails_once}, "rb",
+                       {.read = read_faulty, .write = nullptr, .seek = seek_faulty, .close = close_faulty});
+}
+
 }  // namespace
 
 std::FILE *fail_reads_from(std::FILE *stream, std::size_t fault_at) {
-    return fopencookie(new FaultyStream{stream, fault_at}, "rb",
-                       {.read = read_faulty, .write = nullptr, .seek = seek_faulty, .close = close_faulty});
+    return wrap(stream, fault_at, false);
+}
+
+std::FILE *fail_read_once_at(std::FILE *stream, std::size_t fault_at) {
+    return wrap(stream, fault_at, true);
 }

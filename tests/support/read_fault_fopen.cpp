@@ -2,8 +2,9 @@
 // end-to-end tests of read faults: this build is linked with
 // -Wl,--wrap=fopen, so the program's fopen comes here. When the environment
 // names a byte in F06_READ_FAULT_AT, the report (the one file opened for
-// binary reading) fails every read from that byte on; every other open is
-// the C library's own.
+// binary reading) fails every read from that byte on, or only the first
+// there when F06_READ_FAULT_ONCE is set too; every other open is the C
+// library's own.
 
 #include <cstdlib>
 #include <cstring>
@@ -17,5 +18,6 @@ extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
     const char *fault_at = std::getenv("F06_READ_FAULT_AT");
     if (file == nullptr || fault_at == nullptr || std::strcmp(mode, "rb") != 0)
         return file;
-    return fail_reads_from(file, std::strtoull(fault_at, nullptr, 10));
+    const std::size_t at = std::strtoull(fault_at, nullptr, 10);
+    return std::getenv("F06_READ_FAULT_ONCE") != nullptr ? fail_read_once_at(file, at) : fail_reads_from(file, at);
 }
