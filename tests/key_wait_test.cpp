@@ -203,12 +203,18 @@ struct EmptyReport {
 
 // What is typed in the key wait: a key, whose whole sequence ends the wait,
 // or a report that a terminal with focus or mouse reporting left on sends by
-// itself, which is read whole while the wait goes on until a key comes.
+// itself, which is read whole while the wait goes on until a key comes. The
+// last bytes of a sequence may arrive a little later than the rest, as over
+// a slow link.
 struct Key {
     const char *name;
     std::string bytes;
     bool ends_wait = true;
+    std::string bytes_later{};
 };
+
+// Well within the time the wait gives a sequence's next byte.
+constexpr int LATER_MS = 20;
 
 void PrintTo(const Key &key, std::ostream *out) {
     *out << key.name;
@@ -255,6 +261,10 @@ TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
     Session session(dir.path(), {"/bin/sh", "-c", shell_script("\"$1\""), "sh", F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type(GetParam().bytes);
+    if (!GetParam().bytes_later.empty()) {
+        poll(nullptr, 0, LATER_MS);
+        session.type(GetParam().bytes_later);
+    }
     if (!GetParam().ends_wait) {
         EXPECT_FALSE(session.wait_exit(300).has_value()) << "the report ended the wait";
         session.type("k");
@@ -267,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, SequenceConsumedWhole,
     ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"},
                       Key{"F1", "\x1bOP"}, Key{"CtrlUp", "\x1b[1;5A"},
+                      Key{"F1FinalByteLater", "\x1bO", true, "P"},
+                      // A letter of two bytes in UTF-8.
+                      Key{"AccentedLetter", "\xc3\xa9"},
                       Key{"LinuxConsoleF1", "\x1b[[A"},
                       // A terminal report and a key in one burst.
                       Key{"FocusInThenLetter", "\x1b[Ik"},
@@ -363,6 +376,18 @@ TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
     EXPECT_TRUE(session.saw(" File: r.f06 opened. "));
     EXPECT_FALSE(session.wait_exit(300).has_value())
         << "the rest of the name's line ended the wait";
+    session.type("k");
+    const std::optional<int> status = session.wait_exit(STEP_MS);
+    ASSERT_TRUE(status.has_value()) << "still waiting after the key";
+    EXPECT_EQ(*status, 0);
+}
+
+// As in `f06modes | tee run.log` at a terminal: standard output is a pipe,
+// which the C library fills before it writes, yet each prompt shows before
+// its wait.
+TEST_F(KeyWait, PromptsShowWhenOutputIsAPipe) {
+    Session session(dir.path(), {"/bin/sh", "-c", "\"$1\" | cat", "sh", F06MODES});
+    ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type("k");
     const std::optional<int> status = session.wait_exit(STEP_MS);
     ASSERT_TRUE(status.has_value()) << "still waiting after the key";
