@@ -77,7 +77,8 @@ constexpr std::size_t FN_LINE = WORD_MAX + 3 + WIDEST_2_DECIMALS + 2;
 // fn_mem_386.out, mode row "%d \t %8.2lf" and six " \t %8.4lf", then " \n";
 // the total row "\n %s \t\t\t %8.4lf" and five " \t %8.4lf", then " \n", is shorter.
 constexpr std::size_t MEM_386_LINE = WIDEST_INT + 3 + WIDEST_2_DECIMALS + 6 * (3 + WIDEST_4_DECIMALS) + 2;
-constexpr std::size_t MEM_386_TOTAL_LINE = 1 + WORD_MAX + 5 + WIDEST_4_DECIMALS + 5 * (3 + WIDEST_4_DECIMALS) + 2;
+constexpr std::size_t MEM_386_TOTAL_LINE =
+    1 + WORD_MAX + 5 + WIDEST_4_DECIMALS + 5 * (3 + WIDEST_4_DECIMALS) + 2;
 static_assert(MEM_386_TOTAL_LINE <= MEM_386_LINE);
 // mem.out: the heading line and the two kept lines are written with "%s ",
 // so lines without a newline of their own run together with the first table
@@ -92,7 +93,7 @@ struct LineBound {
     std::size_t first_lines = 0;  // the first `first_lines` lines may be up to `first`
     std::size_t first = 0;
     std::size_t body = 0;
-    std::size_t last = 0;         // the last line, if not 0
+    std::size_t last = 0;  // the last line, if not 0
 };
 
 void check_lines(const std::string &text, const LineBound &bound, const char *name) {

@@ -42,7 +42,7 @@ void check(bool ok, const char *what) {
 
 /* ------------------------------------------------------------ model ---- */
 
-constexpr int LARGE_LIMIT = 10'000'000;         // the passes' heading search limit
+constexpr int LARGE_LIMIT = 10'000'000;  // the passes' heading search limit
 constexpr int MAX_OPERATIONS = 48;
 constexpr int MAX_DRAIN_READS = 4000;
 const std::string INITIAL_LINE = "initial line\n";
@@ -60,8 +60,7 @@ void check_line(const ReportModel &model) {
     check(line.size() <= LINE_READ_MAX, "model line of at most 199 bytes");
     check(std::memchr(report_line.data(), '\0', report_line.size()) != nullptr,
           "report_line zero-terminated within 200 bytes");
-    check(std::memcmp(report_line.data(), line.data(), line.size()) == 0 &&
-              report_line[line.size()] == '\0',
+    check(std::memcmp(report_line.data(), line.data(), line.size()) == 0 && report_line[line.size()] == '\0',
           "report_line holds the report's bytes at the read position");
 }
 
@@ -140,7 +139,8 @@ struct ParseModel {
     }
     static double value_of(std::string_view number) {
         std::string copy(number);
-        std::replace_if(copy.begin(), copy.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
+        std::replace_if(
+            copy.begin(), copy.end(), [](char c) { return c == 'd' || c == 'D'; }, 'e');
         return std::strtod(copy.c_str(), nullptr);
     }
     std::optional<double> real() {
@@ -189,7 +189,19 @@ const std::array<const char *, 19> MARKERS = {
 };
 
 enum class Kind {
-    Read, Search, Has, Rewind, ParseWords, ParseLine, WordToNumber, SetWord, ClearWords, Advance, Skim, Offset, ReturnTo
+    Read,
+    Search,
+    Has,
+    Rewind,
+    ParseWords,
+    ParseLine,
+    WordToNumber,
+    SetWord,
+    ClearWords,
+    Advance,
+    Skim,
+    Offset,
+    ReturnTo
 };
 constexpr int KIND_COUNT = 13;
 
@@ -197,15 +209,15 @@ enum Target { INT_TARGET, REAL_TARGET, WORD_TARGET };
 
 struct Operation {
     Kind kind = Kind::Read;
-    std::string marker;           // Search, Has, Skim (the first)
+    std::string marker;                // Search, Has, Skim (the first)
     std::vector<std::string> watched;  // Search, Skim (the others)
-    int searched = 0;             // Search: the count on entry
-    int limit = 0;                // Search; Skim: the most lines
-    int count = 0;                // Read: reads; ParseWords: fields; Advance: bytes short of the report;
-                                  // ReturnTo: which offset taken before
-    std::vector<Target> targets;  // ParseLine
-    int field = 0;                // WordToNumber, SetWord
-    std::string word;             // SetWord
+    int searched = 0;                  // Search: the count on entry
+    int limit = 0;                     // Search; Skim: the most lines
+    int count = 0;                     // Read: reads; ParseWords: fields; Advance: bytes short of the report;
+                                       // ReturnTo: which offset taken before
+    std::vector<Target> targets;       // ParseLine
+    int field = 0;                     // WordToNumber, SetWord
+    std::string word;                  // SetWord
 };
 
 // A marker the passes use, or one of up to MARKER_MAX bytes from the input,
@@ -240,9 +252,7 @@ Operation decode(FuzzedDataProvider &input) {
     Operation op;
     op.kind = static_cast<Kind>(input.ConsumeIntegralInRange(0, KIND_COUNT - 1));
     switch (op.kind) {
-    case Kind::Read:
-        op.count = input.ConsumeIntegralInRange(1, 8);
-        break;
+    case Kind::Read: op.count = input.ConsumeIntegralInRange(1, 8); break;
     case Kind::Search: {
         choose_search_markers(input, op);
         switch (input.ConsumeIntegralInRange(0, 2)) {
@@ -258,38 +268,27 @@ Operation decode(FuzzedDataProvider &input) {
         }
         break;
     }
-    case Kind::Has:
-        op.marker = choose_marker(input);
-        break;
-    case Kind::ParseWords:
-        op.count = input.ConsumeIntegralInRange(0, WORD_COUNT);
-        break;
+    case Kind::Has: op.marker = choose_marker(input); break;
+    case Kind::ParseWords: op.count = input.ConsumeIntegralInRange(0, WORD_COUNT); break;
     case Kind::ParseLine:
         for (int n = input.ConsumeIntegralInRange(0, 8); n > 0; --n)
             op.targets.push_back(static_cast<Target>(input.ConsumeIntegralInRange(0, 2)));
         break;
-    case Kind::WordToNumber:
-        op.field = input.ConsumeIntegralInRange(0, WORD_COUNT - 1);
-        break;
+    case Kind::WordToNumber: op.field = input.ConsumeIntegralInRange(0, WORD_COUNT - 1); break;
     case Kind::SetWord:
         op.field = input.ConsumeIntegralInRange(0, WORD_COUNT - 1);
         for (int n = input.ConsumeIntegralInRange(0, WORD_MAX); n > 0; --n)
             op.word.push_back(input.ConsumeIntegral<char>());
         break;
-    case Kind::Advance:
-        op.count = input.ConsumeIntegralInRange(0, 400);
-        break;
+    case Kind::Advance: op.count = input.ConsumeIntegralInRange(0, 400); break;
     case Kind::Skim:
         choose_search_markers(input, op);
         op.limit = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 600) : LARGE_LIMIT;
         break;
-    case Kind::ReturnTo:
-        op.count = input.ConsumeIntegralInRange(0, 15);
-        break;
+    case Kind::ReturnTo: op.count = input.ConsumeIntegralInRange(0, 15); break;
     case Kind::Offset:
     case Kind::Rewind:
-    case Kind::ClearWords:
-        break;
+    case Kind::ClearWords: break;
     }
     return op;
 }
@@ -327,7 +326,8 @@ struct Report {
 
 class Runner {
 public:
-    Runner(const Report &report, std::size_t report_start) : report_(report), model_(report.bytes), report_start_(report_start) {
+    Runner(const Report &report, std::size_t report_start)
+        : report_(report), model_(report.bytes), report_start_(report_start) {
         model_.set_line(INITIAL_LINE);
     }
 
@@ -342,9 +342,7 @@ public:
             step.searched = op.searched;
             step.result = static_cast<int>(search(op, step.searched));
             break;
-        case Kind::Skim:
-            step.result = skim(op);
-            break;
+        case Kind::Skim: step.result = skim(op); break;
         case Kind::Offset:
             step.result = static_cast<int>(next_line_offset());
             check(next_line_offset() == static_cast<std::int64_t>(model_.position()), "offset as the model");
@@ -366,15 +364,9 @@ public:
             rewind_report();
             model_.rewind();
             break;
-        case Kind::ParseWords:
-            step.result = parse_words(op.count);
-            break;
-        case Kind::ParseLine:
-            step.result = parse_line(op.targets);
-            break;
-        case Kind::WordToNumber:
-            word_to_number_checked(report_words[op.field]);
-            break;
+        case Kind::ParseWords: step.result = parse_words(op.count); break;
+        case Kind::ParseLine: step.result = parse_line(op.targets); break;
+        case Kind::WordToNumber: word_to_number_checked(report_words[op.field]); break;
         case Kind::SetWord:
             report_words[op.field] = {};
             std::copy(op.word.begin(), op.word.end(), report_words[op.field].begin());
@@ -387,8 +379,7 @@ public:
             break;
         case Kind::Advance:
             // Reads on to a little before the report, through the filler.
-            while (model_.position() + static_cast<std::size_t>(op.count) < report_start_ &&
-                   read_checked()) {
+            while (model_.position() + static_cast<std::size_t>(op.count) < report_start_ && read_checked()) {
             }
             break;
         }
@@ -431,7 +422,8 @@ private:
     int skim(const Operation &op) {
         const std::vector<std::string_view> markers = skim_markers(op);
         const char *begin = report_.padded.data() + model_.position();
-        const Skimmed passed = skim_lines(begin, report_.padded.data() + report_.bytes.size(), markers, op.limit);
+        const Skimmed passed =
+            skim_lines(begin, report_.padded.data() + report_.bytes.size(), markers, op.limit);
         check(passed.lines >= 0 && passed.lines <= std::max(op.limit, 0), "skim within its limit");
         ReportModel lines(report_.bytes);
         lines.move_to(model_.position());
@@ -599,7 +591,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::copy(bytes.begin(), bytes.end(), report.padded.begin());
 
     char empty = 0;
-    std::FILE *stream = ::fmemopen(bytes.empty() ? &empty : const_cast<char *>(bytes.data()), bytes.size(), "rb");
+    std::FILE *stream =
+        ::fmemopen(bytes.empty() ? &empty : const_cast<char *>(bytes.data()), bytes.size(), "rb");
     check(stream != nullptr, "fmemopen");
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 

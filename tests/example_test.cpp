@@ -9,9 +9,9 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,39 +38,59 @@ const std::vector<std::pair<std::string, std::string>> MODES = {
     {"5", "  240.89"}, {"6", "  302.44"}, {"7", "  355.77"}, {"8", "  421.31"},
 };
 
-const std::string EIGEN_HEADING = "                                              R E A L   E I G E N V A L U E S\n";
+const std::string EIGEN_HEADING =
+    "                                              R E A L   E I G E N V A L U E S\n";
 
 // The participation factor table: its heading line, then every line from the
 // first mode row to the page header.
 const std::vector<std::string> PF_LINES = {
     "                                                     MODAL PARTICIPATION FACTORS\n",
-    "       1    4.217348E+01      5.642880E-04     -1.432192E-04     -3.877018E-01     -5.815527E+00      1.006209E+01     -8.463043E-03\n",
-    "       2    8.852916E+01     -1.661898E-04      6.459605E-04      4.814997E-03     -1.359159E+00     -9.573044E-02      1.739516E-03\n",
-    "       3    1.316204E+02      1.236983E-04      5.758891E-05     -2.070293E-02      3.106740E-01     -4.368907E-01     -7.989306E-04\n",
-    "       4    1.872381E+02     -1.488451E-03     -1.379975E-04      2.147542E-01      3.221313E+00     -1.551199E+00      2.126260E-02\n",
-    "       5    2.408867E+02      8.001432E-03     -5.931480E-04      3.431042E-02     -5.150230E-01      5.838764E-01      3.647572E-02\n",
-    "       6    3.024419E+02     -2.093109E-04      3.037450E-03     -5.562830E-03      8.729554E-01     -3.343999E-02     -4.556984E-02\n",
-    "       7    3.557712E+02      3.583424E-04      1.583072E-03      4.634176E-02     -6.954504E-01     -1.267033E+00      2.278255E-02\n",
-    "       8    4.213058E+02     -2.273944E-03      2.615760E-04     -1.270719E-01     -1.906079E+00      4.525252E-01     -3.132749E-02\n",
+    "       1    4.217348E+01      5.642880E-04     -1.432192E-04     -3.877018E-01     -5.815527E+00      "
+    "1.006209E+01     -8.463043E-03\n",
+    "       2    8.852916E+01     -1.661898E-04      6.459605E-04      4.814997E-03     -1.359159E+00     "
+    "-9.573044E-02      1.739516E-03\n",
+    "       3    1.316204E+02      1.236983E-04      5.758891E-05     -2.070293E-02      3.106740E-01     "
+    "-4.368907E-01     -7.989306E-04\n",
+    "       4    1.872381E+02     -1.488451E-03     -1.379975E-04      2.147542E-01      3.221313E+00     "
+    "-1.551199E+00      2.126260E-02\n",
+    "       5    2.408867E+02      8.001432E-03     -5.931480E-04      3.431042E-02     -5.150230E-01      "
+    "5.838764E-01      3.647572E-02\n",
+    "       6    3.024419E+02     -2.093109E-04      3.037450E-03     -5.562830E-03      8.729554E-01     "
+    "-3.343999E-02     -4.556984E-02\n",
+    "       7    3.557712E+02      3.583424E-04      1.583072E-03      4.634176E-02     -6.954504E-01     "
+    "-1.267033E+00      2.278255E-02\n",
+    "       8    4.213058E+02     -2.273944E-03      2.615760E-04     -1.270719E-01     -1.906079E+00      "
+    "4.525252E-01     -3.132749E-02\n",
     "\n",
 };
 
 // The effective mass heading line and the two lines after it; then the table
 // after the "NO." line and the blank line under it, up to the page header.
-const std::string MEM_HEADING = "                                                         MODAL EFFECTIVE MASS\n";
+const std::string MEM_HEADING =
+    "                                                         MODAL EFFECTIVE MASS\n";
 const std::string MEM_COLUMNS =
-    "    MODE     FREQUENCY               T1                T2                T3                R1                R2                R3\n";
+    "    MODE     FREQUENCY               T1                T2                T3                R1           "
+    "     R2                R3\n";
 const std::vector<std::string> MEM_LINES = {
-    "       1    4.217348E+01      3.184210E-07      2.051173E-08      1.503127E-01      3.382036E+01      1.012457E+02      7.162309E-05\n",
-    "       2    8.852916E+01      2.761904E-08      4.172650E-07      2.318420E-05      1.847312E+00      9.164318E-03      3.025917E-06\n",
-    "       3    1.316204E+02      1.530128E-08      3.316482E-09      4.286114E-04      9.651833E-02      1.908735E-01      6.382901E-07\n",
-    "       4    1.872381E+02      2.215486E-06      1.904331E-08      4.611938E-02      1.037686E+01      2.406218E+00      4.520981E-04\n",
-    "       5    2.408867E+02      6.402291E-05      3.518246E-07      1.177205E-03      2.652487E-01      3.409116E-01      1.330478E-03\n",
-    "       6    3.024419E+02      4.381106E-08      9.226103E-06      3.094508E-05      7.620511E-01      1.118233E-03      2.076610E-03\n",
-    "       7    3.557712E+02      1.284093E-07      2.506117E-06      2.147559E-03      4.836512E-01      1.605372E+00      5.190445E-04\n",
-    "       8    4.213058E+02      5.170823E-06      6.842201E-08      1.614728E-02      3.633138E+00      2.047791E-01      9.814117E-04\n",
+    "       1    4.217348E+01      3.184210E-07      2.051173E-08      1.503127E-01      3.382036E+01      "
+    "1.012457E+02      7.162309E-05\n",
+    "       2    8.852916E+01      2.761904E-08      4.172650E-07      2.318420E-05      1.847312E+00      "
+    "9.164318E-03      3.025917E-06\n",
+    "       3    1.316204E+02      1.530128E-08      3.316482E-09      4.286114E-04      9.651833E-02      "
+    "1.908735E-01      6.382901E-07\n",
+    "       4    1.872381E+02      2.215486E-06      1.904331E-08      4.611938E-02      1.037686E+01      "
+    "2.406218E+00      4.520981E-04\n",
+    "       5    2.408867E+02      6.402291E-05      3.518246E-07      1.177205E-03      2.652487E-01      "
+    "3.409116E-01      1.330478E-03\n",
+    "       6    3.024419E+02      4.381106E-08      9.226103E-06      3.094508E-05      7.620511E-01      "
+    "1.118233E-03      2.076610E-03\n",
+    "       7    3.557712E+02      1.284093E-07      2.506117E-06      2.147559E-03      4.836512E-01      "
+    "1.605372E+00      5.190445E-04\n",
+    "       8    4.213058E+02      5.170823E-06      6.842201E-08      1.614728E-02      3.633138E+00      "
+    "2.047791E-01      9.814117E-04\n",
     "\n",
-    "                  TOTAL       7.194278E-05      1.261260E-05      2.163869E-01      5.128514E+01      1.060041E+02      5.434930E-03\n",
+    "                  TOTAL       7.194278E-05      1.261260E-05      2.163869E-01      5.128514E+01      "
+    "1.060041E+02      5.434930E-03\n",
     "\n",
     "\n",
 };
@@ -92,20 +112,22 @@ const std::string FN_MEM_386 =
 // The grid point weight generator's MASS AXIS SYSTEM line, its X line and its
 // Y line, whose second word is the mass.
 const std::string MASS_LINES[] = {
-    "                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        Z-C.G.\n",
-    "                                  X            2.590000E-01      0.000000E+00  1.500000E+01 -6.000000E-01\n",
-    "                                  Y            2.590000E-01      2.000000E+01  0.000000E+00 -6.000000E-01\n",
+    "                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        "
+    "Z-C.G.\n",
+    "                                  X            2.590000E-01      0.000000E+00  1.500000E+01 "
+    "-6.000000E-01\n",
+    "                                  Y            2.590000E-01      2.000000E+01  0.000000E+00 "
+    "-6.000000E-01\n",
 };
 const std::string MASS_LINE = "\n\n mass =       99.984 lbm\n";  // 2.590000E-01 * 386.04
 
 PassOutputs example_outputs() {
-    PassOutputs expected{
-        .fn_console = heading_echo(EIGEN_HEADING),
-        .mem_console = echoed(MEM_HEADING),
-        .mem = kept(MEM_HEADING, "\n", MEM_COLUMNS),
-        .fn_mem_386 = FN_MEM_386,
-        .mass_console = echoed(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE,
-        .mass = copied(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE};
+    PassOutputs expected{.fn_console = heading_echo(EIGEN_HEADING),
+                         .mem_console = echoed(MEM_HEADING),
+                         .mem = kept(MEM_HEADING, "\n", MEM_COLUMNS),
+                         .fn_mem_386 = FN_MEM_386,
+                         .mass_console = echoed(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE,
+                         .mass = copied(MASS_LINES[0], MASS_LINES[1], MASS_LINES[2]) + MASS_LINE};
     for (const auto &[mode, frequency] : MODES) {
         expected.fn += fn_line(mode, frequency);
         expected.fn_console += fn_console_line(mode, frequency);

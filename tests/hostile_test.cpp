@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/report_sections.h"
 #include "scan/report_scan.h"
+#include "support/report_sections.h"
 
 using namespace std::string_literals;
 
@@ -76,7 +76,9 @@ TEST(HostileReport, OneLineOf50MegabytesIsReadIn199BytePieces) {
     while (line.size() < LENGTH)
         line += "abcdefghijklmnopqrstuvwxyz";
     line.resize(LENGTH);
-    const auto place = [&line](std::size_t at, const std::string &text) { line.replace(at, text.size(), text); };
+    const auto place = [&line](std::size_t at, const std::string &text) {
+        line.replace(at, text.size(), text);
+    };
     // Split between two pieces: not seen.
     place(1000 * PIECE - 3, "X-C.G.");
     // The next piece holds no CYCLES: echoed, and the search goes on.
@@ -111,27 +113,28 @@ TEST(HostileReport, ZeroBytesHideTheRestOfTheirLineAndHighBytesAreOrdinary) {
     const std::string mem_heading = "  MODAL EFFECTIVE MASS \xb5\n";
     const std::string mem_row_3 =
         "       3    3.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00";
-    const std::string mem_total = "   TOTAL\xb0    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00\n";
+    const std::string mem_total =
+        "   TOTAL\xb0    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00\n";
     const std::string mass_marker = "\xc3\xa9 MASS X-C.G. \xff\n";
     const std::string mass_x = "   X   1.0E+00\n";
     // 0xA0 joins its neighbours into one word: the second word is 5.0E-01.
-    const std::string mass_y = "   Y\xa0" "9.0E+00   5.0E-01\n";
+    const std::string mass_y =
+        "   Y\xa0"
+        "9.0E+00   5.0E-01\n";
     const std::string report =
-        "  \0R E A L   E I G E N V A L U E S\n"s + eigen_heading + EIGEN_COLUMNS + EIGEN_UNITS +
-        EIGEN_ROW_1 +
+        "  \0R E A L   E I G E N V A L U E S\n"s + eigen_heading + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
         // Hidden row markers: not a row.
         "        2\0        2    4.0E+00    2.0E+00    2.0E+00    1.0E+00    4.0E+00\n"s +
         // A hidden end marker: a row, and the table goes on.
         "        3         3    9.0E+00    3.0E+00    3.0E+00    1.0E+00    9.0E+00\0NX\n"s +
-        "   4\xc3\xa9    4    1.6E+01    4.0E+00    4.5\xb0" "E+00    1.0E+00    1.6E+01\n" +
-        "        5         5    2.5E+01\xa0" "5.0E+00    6.0E+00    1.0E+00    2.5E+01\n" +
-        "\0   NX\n"s + PAGE +
-        pf_heading + PF_SKIPPED + "   1   \xe9\xe8 row\0 hidden NX\n"s + "\0NX\n"s + "   2   \xff\xfe\n" +
-        PAGE +
-        "\0MODAL EFFECTIVE MASS\n"s + mem_heading + "\n" + "    MODE\0 hidden\n"s + NO_LINE + "\n" +
-        MEM_ROW_1 + "       2\0    2.0E+00    2.0E+00   NX\n"s + mem_row_3 + "\0NX\n"s + mem_total +
-        PAGE +
-        "\0X-C.G.\n"s + mass_marker + mass_x + mass_y;
+        "   4\xc3\xa9    4    1.6E+01    4.0E+00    4.5\xb0"
+        "E+00    1.0E+00    1.6E+01\n" +
+        "        5         5    2.5E+01\xa0"
+        "5.0E+00    6.0E+00    1.0E+00    2.5E+01\n" +
+        "\0   NX\n"s + PAGE + pf_heading + PF_SKIPPED + "   1   \xe9\xe8 row\0 hidden NX\n"s + "\0NX\n"s +
+        "   2   \xff\xfe\n" + PAGE + "\0MODAL EFFECTIVE MASS\n"s + mem_heading + "\n" +
+        "    MODE\0 hidden\n"s + NO_LINE + "\n" + MEM_ROW_1 + "       2\0    2.0E+00    2.0E+00   NX\n"s +
+        mem_row_3 + "\0NX\n"s + mem_total + PAGE + "\0X-C.G.\n"s + mass_marker + mass_x + mass_y;
 
     const std::string fn_rows[][2] = {
         {"1", "    1.00"}, {"3", "    3.00"}, {"4\xc3\xa9", "    4.50"}, {"5", "    1.00"}};
@@ -147,8 +150,7 @@ TEST(HostileReport, ZeroBytesHideTheRestOfTheirLineAndHighBytesAreOrdinary) {
     expected.mem_console = echoed(mem_heading);
     expected.mem = kept(mem_heading, "\n", "    MODE") + copied(MEM_ROW_1, "       2", mem_row_3, mem_total);
     const std::string all_386 = "386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \t 386.0000 \n";
-    expected.fn_mem_386 =
-        MEM_ROW_1_386 + "3 \t     3.00 \t " + all_386 + "\n TOTAL\xb0 \t\t\t " + all_386;
+    expected.fn_mem_386 = MEM_ROW_1_386 + "3 \t     3.00 \t " + all_386 + "\n TOTAL\xb0 \t\t\t " + all_386;
     const std::string mass_line = "\n\n mass =      193.020 lbm\n";
     expected.mass_console = echoed(mass_marker, mass_x, mass_y) + mass_line;
     expected.mass = copied(mass_marker, mass_x, mass_y) + mass_line;
@@ -168,8 +170,8 @@ TEST(HostileName, ControlAndNonAsciiBytesAreNameCharacters) {
     };
     const std::vector<Case> cases = {
         {"control and UTF-8 bytes", "r\x01\xc3\xa9.f06\n", "r\x01\xc3\xa9.f06"},
-        {"DEL, 0xA0 and 0x85 between vertical tabs and form feeds",
-         "\v\f r\x7f\xa0\x85.f06\vrest\n", "r\x7f\xa0\x85.f06"},
+        {"DEL, 0xA0 and 0x85 between vertical tabs and form feeds", "\v\f r\x7f\xa0\x85.f06\vrest\n",
+         "r\x7f\xa0\x85.f06"},
         {"an escape sequence, ended by CR LF", "\x1b[1mr.f06\r\n", "\x1b[1mr.f06"},
         {"a zero byte", "r\0.f06\n"s, "r"},
     };
@@ -258,7 +260,9 @@ TEST(HostileDisk, ReadFailingFromOneByteOnEndsTheReportThere) {
     const std::string head = EIGEN_TABLE + PF_TABLE + MEM_TABLE;
     std::string padding;
     while (head.size() + padding.size() < REPORT_BLOCK_SIZE)
-        padding += std::string(std::min<std::size_t>(99, REPORT_BLOCK_SIZE - head.size() - padding.size() - 1), '.') + "\n";
+        padding += std::string(
+                       std::min<std::size_t>(99, REPORT_BLOCK_SIZE - head.size() - padding.size() - 1), '.') +
+                   "\n";
     const std::string report = head + padding + MASS_BLOCK;
     ASSERT_EQ(report.find(MASS_BLOCK), REPORT_BLOCK_SIZE);
 

@@ -26,9 +26,8 @@ bool make_sparse_report(const fs::path &file, const std::string &head, const std
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
-    const bool written =
-        ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-        ::pwrite(fd, far.data(), far.size(), FAR_OFFSET) == static_cast<ssize_t>(far.size());
+    const bool written = ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+                         ::pwrite(fd, far.data(), far.size(), FAR_OFFSET) == static_cast<ssize_t>(far.size());
     struct stat info {};
     const bool stated = ::fstat(fd, &info) == 0;
     ::close(fd);

@@ -9,12 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -130,8 +130,7 @@ bool Session::collect(int timeout_ms) {
 
 int ms_left(Clock::time_point deadline) {
     const auto left = deadline - Clock::now();
-    return std::max(0, static_cast<int>(
-                           std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    return std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
 }
 
 template <class Done>
@@ -147,8 +146,8 @@ bool Session::wait_until(Done done, int timeout_ms) {
 
 std::optional<int> Session::wait_exit(int timeout_ms) {
     int status = 0;
-    const bool exited = wait_until(
-        [&] { return exit_status_ || waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms);
+    const bool exited =
+        wait_until([&] { return exit_status_ || waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms);
     if (!exited || exit_status_)
         return exit_status_;
     pid_ = -1;
@@ -239,12 +238,10 @@ TEST_P(KeyEndsWait, RunEndsNormallyWithNothingEchoed) {
 // Ctrl-C, Ctrl-Z and Ctrl-S would stop or kill the program, or be swallowed by
 // the terminal, if it left their special meaning on.
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEndsWait,
-                         ::testing::Values(Key{"Letter", "k"}, Key{"Enter", "\r"},
-                                           Key{"Esc", "\x1b"}, Key{"AltLeftBracket", "\x1b["},
-                                           Key{"ArrowUp", "\x1b[A"},
-                                           Key{"F5", "\x1b[15~"}, Key{"F1", "\x1bOP"},
-                                           Key{"CtrlC", "\x03"}, Key{"CtrlZ", "\x1a"},
-                                           Key{"CtrlS", "\x13"}),
+                         ::testing::Values(Key{"Letter", "k"}, Key{"Enter", "\r"}, Key{"Esc", "\x1b"},
+                                           Key{"AltLeftBracket", "\x1b["}, Key{"ArrowUp", "\x1b[A"},
+                                           Key{"F5", "\x1b[15~"}, Key{"F1", "\x1bOP"}, Key{"CtrlC", "\x03"},
+                                           Key{"CtrlZ", "\x1a"}, Key{"CtrlS", "\x13"}),
                          key_name);
 
 // A shell runs the wait command, then reads whatever the terminal still holds
@@ -275,22 +272,18 @@ TEST_P(SequenceConsumedWhole, NothingLeftForTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SequenceConsumedWhole,
-    ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"},
-                      Key{"F1", "\x1bOP"}, Key{"CtrlUp", "\x1b[1;5A"},
-                      Key{"F1FinalByteLater", "\x1bO", true, "P"},
+    ::testing::Values(Key{"ArrowUp", "\x1b[A"}, Key{"F5", "\x1b[15~"}, Key{"F1", "\x1bOP"},
+                      Key{"CtrlUp", "\x1b[1;5A"}, Key{"F1FinalByteLater", "\x1bO", true, "P"},
                       // A letter of two bytes in UTF-8.
-                      Key{"AccentedLetter", "\xc3\xa9"},
-                      Key{"LinuxConsoleF1", "\x1b[[A"},
+                      Key{"AccentedLetter", "\xc3\xa9"}, Key{"LinuxConsoleF1", "\x1b[[A"},
                       // A terminal report and a key in one burst.
-                      Key{"FocusInThenLetter", "\x1b[Ik"},
-                      Key{"MouseThenEsc", "\x1b[M !!\x1b"}),
+                      Key{"FocusInThenLetter", "\x1b[Ik"}, Key{"MouseThenEsc", "\x1b[M !!\x1b"}),
     key_name);
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalReports, SequenceConsumedWhole,
     ::testing::Values(Key{"FocusIn", "\x1b[I", false}, Key{"FocusOut", "\x1b[O", false},
-                      Key{"MouseX10", "\x1b[M !!", false},
-                      Key{"MouseX10FarCorner", "\x1b[M#\xc8\xff", false},
+                      Key{"MouseX10", "\x1b[M !!", false}, Key{"MouseX10FarCorner", "\x1b[M#\xc8\xff", false},
                       Key{"MouseSgrPress", "\x1b[<0;12;5M", false},
                       Key{"MouseSgrRelease", "\x1b[<0;12;5m", false},
                       Key{"MouseUrxvt", "\x1b[32;12;5M", false},
@@ -303,9 +296,8 @@ class KeyWait : public ::testing::Test, protected EmptyReport {};
 // switches the terminal like the key wait but reads nothing leaves the whole
 // sequence.
 TEST_F(KeyWait, ProbeSeesKeysLeftUnread) {
-    const std::string stand_in =
-        "printf '" + NAME_PROMPT + "\\n'; read -r name; printf '" + KEY_PROMPT +
-        " \\n'; stty -icanon -echo; sleep 0.2";
+    const std::string stand_in = "printf '" + NAME_PROMPT + "\\n'; read -r name; printf '" + KEY_PROMPT +
+                                 " \\n'; stty -icanon -echo; sleep 0.2";
     Session session(dir.path(), {"/bin/sh", "-c", shell_script(stand_in)});
     ASSERT_TRUE(reach_key_wait(session, "r.f06\r"));
     session.type("\x1b[A");
@@ -374,8 +366,7 @@ TEST_F(KeyWait, WordsAfterTheNameDoNotEndIt) {
     Session session(dir.path(), {F06MODES});
     ASSERT_TRUE(reach_key_wait(session, "r.f06 extra words\r"));
     EXPECT_TRUE(session.saw(" File: r.f06 opened. "));
-    EXPECT_FALSE(session.wait_exit(300).has_value())
-        << "the rest of the name's line ended the wait";
+    EXPECT_FALSE(session.wait_exit(300).has_value()) << "the rest of the name's line ended the wait";
     session.type("k");
     const std::optional<int> status = session.wait_exit(STEP_MS);
     ASSERT_TRUE(status.has_value()) << "still waiting after the key";

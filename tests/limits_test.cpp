@@ -29,7 +29,9 @@ public:
             throw std::runtime_error("cannot create " + file.string());
     }
 
-    void add(const std::string &bytes) { out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+    void add(const std::string &bytes) {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
 
     // count copies of text, written a megabyte or so at a time.
     void repeat(const std::string &text, long count) {
@@ -56,8 +58,8 @@ private:
 //   199 x "w", "\n"              2: 199 bytes, then the newline alone
 //   198 x "v", "\n"              1: exactly 199 bytes
 //   1000 x "u", "\r\n"           6: five of 199 bytes, then 5, CR and newline
-const std::string MIXED_UNIT = "x\r\n" + std::string(250, 'y') + "\n" + std::string(198, 'z') +
-                               "\r\n" + std::string(199, 'w') + "\n" + std::string(198, 'v') + "\n" +
+const std::string MIXED_UNIT = "x\r\n" + std::string(250, 'y') + "\n" + std::string(198, 'z') + "\r\n" +
+                               std::string(199, 'w') + "\n" + std::string(198, 'v') + "\n" +
                                std::string(1000, 'u') + "\r\n";
 constexpr long MIXED_UNIT_LINES = 14;
 constexpr long MIXED_UNITS = 4000;
@@ -131,8 +133,9 @@ TEST(SearchLimits, ComponentTableWhenTheResidualsIsBeyond10000000SearchLines) {
             report.add(RESIDUAL_NAME + EIGEN_TABLE);
         }
         const std::string echo = heading_echo(EIGEN_HEADING);
-        expect_run(dir, c.found ? PassOutputs{.fn_console = echo + EIGEN_CONSOLE, .fn = EIGEN_FN}
-                                : PassOutputs{.fn_console = echo + EIGEN_ROW_2_CONSOLE, .fn = EIGEN_ROW_2_FN});
+        expect_run(dir, c.found
+                            ? PassOutputs{.fn_console = echo + EIGEN_CONSOLE, .fn = EIGEN_FN}
+                            : PassOutputs{.fn_console = echo + EIGEN_ROW_2_CONSOLE, .fn = EIGEN_ROW_2_FN});
     }
 }
 
@@ -171,8 +174,9 @@ TEST(SearchLimits, EffectiveMassHeadingWithin10000000SearchLines) {
             add_filler(report, c.position - 2 - BEFORE_FRACTION, c.mixed);
             report.add(MEM_TABLE);
         }
-        expect_run(dir, c.found ? PassOutputs{.mem_console = MEM_CONSOLE, .mem = MEM_OUT, .fn_mem_386 = MEM_386}
-                                : PassOutputs{});
+        expect_run(dir, c.found
+                            ? PassOutputs{.mem_console = MEM_CONSOLE, .mem = MEM_OUT, .fn_mem_386 = MEM_386}
+                            : PassOutputs{});
     }
 }
 
@@ -190,8 +194,8 @@ TEST(SearchLimits, MassMarkerWithin2000000SearchLines) {
             add_filler(report, c.position - 7, c.mixed);
             report.add(MASS_BLOCK);
         }
-        expect_run(dir, c.found ? PassOutputs{.mass_console = MASS_CONSOLE, .mass = MASS_OUT}
-                                : PassOutputs{});
+        expect_run(dir,
+                   c.found ? PassOutputs{.mass_console = MASS_CONSOLE, .mass = MASS_OUT} : PassOutputs{});
     }
 }
 
@@ -215,10 +219,10 @@ TEST(TableBound, TablesEndAfterTheir501stLineCountedInPieces) {
          long_table_lines(250), short_table_line(501) + short_table_line(502), short_table_line(501)},
         {"participation factors: 500 short lines, then a long one", Table::participation_factors,
          short_table_lines(500), SPLIT_ROW_501, SPLIT_ROW_501_FIRST},
-        {"effective mass: 500 short lines, then rows 501 and 502", Table::effective_mass, short_table_lines(500),
-         MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
-        {"effective mass: 250 long lines, then rows 501 and 502", Table::effective_mass, long_table_lines(250),
-         MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
+        {"effective mass: 500 short lines, then rows 501 and 502", Table::effective_mass,
+         short_table_lines(500), MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
+        {"effective mass: 250 long lines, then rows 501 and 502", Table::effective_mass,
+         long_table_lines(250), MEM_ROW_501 + MEM_ROW_502, MEM_ROW_501},
         {"effective mass: 500 short lines, then a long row", Table::effective_mass, short_table_lines(500),
          SPLIT_ROW_501, SPLIT_ROW_501_FIRST},
     };
@@ -237,7 +241,8 @@ TEST(TableBound, TablesEndAfterTheir501stLineCountedInPieces) {
             }
             expect_run(EIGEN_TABLE + PF_HEADING + PF_SKIPPED + c.first_500.report + c.rest + PAGE, expected);
         } else {
-            PassOutputs expected{.mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT, .fn_mem_386 = MEM_ROW_501_386};
+            PassOutputs expected{
+                .mem_console = MEM_CONSOLE, .mem = MEM_HEAD_OUT, .fn_mem_386 = MEM_ROW_501_386};
             for (const std::string &line : read)
                 expected.mem += copied(line);
             expect_run(MEM_HEAD_LINES + c.first_500.report + c.rest + PAGE, expected);

@@ -47,8 +47,9 @@ TEST(NaturalFrequencyPass, HeadingWithoutCyclesLineIsEchoedAndTheSearchGoesOn) {
         first + second + EIGEN_COLUMNS +
         "        7         7    1.0E+00    1.0E+00    7.0E+00    1.0E+00    1.0E+00\n" + third +
         EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE;
-    expect_run(report, {.fn_console = heading_echo(first) + heading_echo(third) + fn_console_line("1", "    1.00"),
-                        .fn = EIGEN_FN});
+    expect_run(report,
+               {.fn_console = heading_echo(first) + heading_echo(third) + fn_console_line("1", "    1.00"),
+                .fn = EIGEN_FN});
 }
 
 TEST(NaturalFrequencyPass, TableEndsAtTheFirstEndMarker) {
@@ -78,25 +79,25 @@ TEST(NaturalFrequencyPass, ResidualVectorNoteBeforeTheColumnHeadings) {
     };
     const std::string echo = heading_echo(EIGEN_HEADING);
     const std::vector<Case> cases = {
-        {"before augmentation: the table", EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS +
-                                                EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
-         EIGEN_CONSOLE, EIGEN_FN},
+        {"before augmentation: the table",
+         EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE, EIGEN_CONSOLE,
+         EIGEN_FN},
         {"before augmentation, CR LF",
          crlf(EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE),
          heading_echo(crlf(EIGEN_HEADING)) + fn_console_line("1", "    1.00"), EIGEN_FN},
         // The table after augmentation holds the residual vectors too.
         {"after augmentation: not taken, the search goes on",
-         EIGEN_HEADING + RESIDUAL_AFTER + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE +
-             EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+         EIGEN_HEADING + RESIDUAL_AFTER + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE + EIGEN_HEADING +
+             RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
          echo + EIGEN_CONSOLE, EIGEN_FN},
         // The line after the note has used up its turn: a heading there is
         // not noticed.
-        {"no CYCLES after the note", EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_HEADING + EIGEN_COLUMNS +
-                                         EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
+        {"no CYCLES after the note",
+         EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + PAGE,
          echo, ""},
         {"note on the last line", EIGEN_HEADING + RESIDUAL_BEFORE, echo, ""},
-        {"note on the last line, without a line end", EIGEN_HEADING + without_newline(RESIDUAL_BEFORE),
-         echo, ""},
+        {"note on the last line, without a line end", EIGEN_HEADING + without_newline(RESIDUAL_BEFORE), echo,
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,21 +173,25 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
         {"only components: the first table, gone back to",
          COMPONENT_NAME + EIGEN_TABLE_2 + PF_TABLE + OTHER_COMPONENT_NAME + EIGEN_TABLE,
          {.fn_console = component.fn_console, .fn = EIGEN_ROW_2_FN, .pf_console = PF_CONSOLE, .pf = PF_OUT}},
-        {"residual first", RESIDUAL_NAME + EIGEN_TABLE + COMPONENT_NAME + EIGEN_TABLE_2,
+        {"residual first",
+         RESIDUAL_NAME + EIGEN_TABLE + COMPONENT_NAME + EIGEN_TABLE_2,
          {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
-        {"no names: superelement 0", "  SUPERELEMENT DEFINITION TABLE\n" + EIGEN_TABLE,
+        {"no names: superelement 0",
+         "  SUPERELEMENT DEFINITION TABLE\n" + EIGEN_TABLE,
          {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
         {"names without a number change nothing",
          COMPONENT_NAME + "   SUPERELEMENT DEFINITION TABLE\n   INDEX   SUPERELEMENT   PROCESS ORDER\n" +
              "   PRIMARY SUPERELEMENT\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE,
          residual},
         {"several names in a line: the last counts",
-         "   SUPERELEMENT 0 AND SUPERELEMENT 200\n" + EIGEN_TABLE_2 + "   SUPERELEMENT 200 AND SUPERELEMENT 0\n" +
-             EIGEN_TABLE,
+         "   SUPERELEMENT 0 AND SUPERELEMENT 200\n" + EIGEN_TABLE_2 +
+             "   SUPERELEMENT 200 AND SUPERELEMENT 0\n" + EIGEN_TABLE,
          residual},
-        {"a tab is no blank", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT\t0\n" + EIGEN_TABLE, component},
+        {"a tab is no blank", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT\t0\n" + EIGEN_TABLE,
+         component},
         {"12A names 12", "   SUPERELEMENT 12A\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
-        {"00 names the residual", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT 00\n" + EIGEN_TABLE, residual},
+        {"00 names the residual", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT 00\n" + EIGEN_TABLE,
+         residual},
         // The line after a heading line is the pass's own read: it names
         // nothing, and the search goes on after it.
         {"the line after a heading names nothing",
@@ -195,7 +200,8 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
         {"a heading line names nothing",
          COMPONENT_NAME + named_heading + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_2 + PAGE + RESIDUAL_NAME +
              EIGEN_TABLE,
-         {.fn_console = heading_echo(named_heading) + echo + fn_console_line("1", "    1.00"), .fn = EIGEN_FN}},
+         {.fn_console = heading_echo(named_heading) + echo + fn_console_line("1", "    1.00"),
+          .fn = EIGEN_FN}},
         // The search goes on with the line after the "CYCLES" line: the
         // second column-heading line is searched, and a name there counts.
         {"the search goes on after the CYCLES line",
@@ -211,13 +217,13 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
 /* --------------------------------------------- participation factors ---- */
 
 TEST(ParticipationFactorPass, CopiesTheTableThatFollowsTheEigenvalueTable) {
-    const std::string report =
-        EIGEN_TABLE + PF_HEADING + "\n" + COLUMNS +
-        // One of the four skipped lines holds NX: it does not end the table.
-        "     NO.   (NX)\n" + "\n" + PF_ROW_1 + "\n" + PF_ROW_2 +
-        // A second heading before the end marker is an ordinary table line.
-        PF_HEADING + PAGE + PF_HEADING + PF_SKIPPED +
-        "       9    9.000000E+00   -1.0E+00    1.0E+00    1.0E+00    1.0E+00\n" + PAGE;
+    const std::string report = EIGEN_TABLE + PF_HEADING + "\n" + COLUMNS +
+                               // One of the four skipped lines holds NX: it does not end the table.
+                               "     NO.   (NX)\n" + "\n" + PF_ROW_1 + "\n" + PF_ROW_2 +
+                               // A second heading before the end marker is an ordinary table line.
+                               PF_HEADING + PAGE + PF_HEADING + PF_SKIPPED +
+                               "       9    9.000000E+00   -1.0E+00    1.0E+00    1.0E+00    1.0E+00\n" +
+                               PAGE;
     expect_run(report, {.fn_console = EIGEN_CONSOLE,
                         .fn = EIGEN_FN,
                         .pf_console = echoed(PF_HEADING, PF_ROW_1, "\n", PF_ROW_2, PF_HEADING),
@@ -232,8 +238,8 @@ TEST(ParticipationFactorPass, FindsNothingUnlessTheHeadingFollowsTheEigenvalueTa
         {"table before the eigenvalue table", PF_TABLE + EIGEN_TABLE, EIGEN_CONSOLE, EIGEN_FN},
         {"no eigenvalue table", PF_TABLE, "", ""},
         {"no exact heading",
-         EIGEN_TABLE + "   MODAL PARTICIPATION FACTOR\n" + "   modal participation factors\n" +
-             PF_SKIPPED + PF_ROW_1 + PAGE,
+         EIGEN_TABLE + "   MODAL PARTICIPATION FACTOR\n" + "   modal participation factors\n" + PF_SKIPPED +
+             PF_ROW_1 + PAGE,
          EIGEN_CONSOLE, EIGEN_FN},
     };
     for (const Case &c : cases) {
@@ -245,11 +251,7 @@ TEST(ParticipationFactorPass, FindsNothingUnlessTheHeadingFollowsTheEigenvalueTa
 TEST(ParticipationFactorPass, TableEndsAtTheFirstEndMarker) {
     const std::string lower = "   continued (nx)\n";
     const std::vector<std::string> end_lines = {
-        PAGE,
-        SIMCENTER_PAGE,
-        SIMCENTER_NOT_FIRST,
-        MSC_PAGE,
-        "       2    LYNX    2.000000E+00\n",
+        PAGE, SIMCENTER_PAGE, SIMCENTER_NOT_FIRST, MSC_PAGE, "       2    LYNX    2.000000E+00\n",
     };
     for (const std::string &end : end_lines) {
         SCOPED_TRACE(end);
@@ -267,8 +269,8 @@ TEST(ParticipationFactorPass, LongLinesAreCopiedInPiecesOf199Bytes) {
     const std::string long_blank = std::string(250, ' ') + "\n";
     // "NX" split between two pieces is not seen.
     const std::string dashes = std::string(198, '-');
-    const std::string report = EIGEN_TABLE + PF_HEADING + long_blank + COLUMNS + NO_LINE + "\n" +
-                               dashes + "NX  T1\n" + PF_ROW_1 + PAGE;
+    const std::string report = EIGEN_TABLE + PF_HEADING + long_blank + COLUMNS + NO_LINE + "\n" + dashes +
+                               "NX  T1\n" + PF_ROW_1 + PAGE;
     expect_run(report, {.fn_console = EIGEN_CONSOLE,
                         .fn = EIGEN_FN,
                         .pf_console = echoed(PF_HEADING, "\n", dashes + "N", "X  T1\n", PF_ROW_1),
@@ -289,14 +291,13 @@ TEST(ModalEffectiveMassPass, CopiesTheTableAndScalesItsRows) {
                                MEM_TOTAL + "\n" + PAGE +
                                "       4    4.0E+00    1.0E+00    1.0E+00    1.0E+00    1.0E+00    "
                                "1.0E+00    1.0E+00\n";
-    expect_run(report,
-               {.mem_console = MEM_CONSOLE,
-                .mem = MEM_HEAD_OUT + copied(MEM_ROW_1, row_12, lower, "\n", MEM_TOTAL, "\n"),
-                // The total row holds E+ too: it gives its total line only.
-                .fn_mem_386 = MEM_ROW_1_386 +
-                              "12 \t  1234.50 \t -1544.0000 \t  38.6000 \t 3860.0000 \t 772.0000 \t "
-                              "1158.0000 \t 1544.0000 \n" +
-                              MEM_TOTAL_386});
+    expect_run(report, {.mem_console = MEM_CONSOLE,
+                        .mem = MEM_HEAD_OUT + copied(MEM_ROW_1, row_12, lower, "\n", MEM_TOTAL, "\n"),
+                        // The total row holds E+ too: it gives its total line only.
+                        .fn_mem_386 = MEM_ROW_1_386 +
+                                      "12 \t  1234.50 \t -1544.0000 \t  38.6000 \t 3860.0000 \t 772.0000 \t "
+                                      "1158.0000 \t 1544.0000 \n" +
+                                      MEM_TOTAL_386});
 }
 
 TEST(ModalEffectiveMassPass, HeadingLinesAreNeverRowsNorEndTheTable) {
@@ -365,8 +366,7 @@ TEST(ModalEffectiveMassPass, TableEndsAtTheFirstEndMarkerAfterWritingItsRow) {
         SCOPED_TRACE(c.end_line);
         const std::string report =
             MEM_HEAD_LINES + MEM_ROW_1 + c.end_line +
-            "       5    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00\n" +
-            PAGE;
+            "       5    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00    5.0E+00\n" + PAGE;
         expect_run(report, {.mem_console = MEM_CONSOLE,
                             .mem = MEM_HEAD_OUT + copied(MEM_ROW_1),
                             .fn_mem_386 = MEM_ROW_1_386 + c.row_386});
@@ -419,11 +419,10 @@ TEST(ModalEffectiveMassPass, HeadingOnTheLastLineIsCopiedThreeTimes) {
     // The kept-line reads meet the end of the report and leave the heading in
     // the line buffer. The mass block before it is found after the rewind.
     const std::string heading = "   MODAL EFFECTIVE MASS";
-    expect_run(MASS_BLOCK + heading,
-               {.mem_console = echoed(heading),
-                .mem = kept(heading, heading, heading),
-                .mass_console = MASS_CONSOLE,
-                .mass = MASS_OUT});
+    expect_run(MASS_BLOCK + heading, {.mem_console = echoed(heading),
+                                      .mem = kept(heading, heading, heading),
+                                      .mass_console = MASS_CONSOLE,
+                                      .mass = MASS_OUT});
 }
 
 /* -------------------------------------------------- rigid-body mass ---- */
@@ -479,23 +478,25 @@ TEST(RigidBodyMassPass, WeightInputIsNotScaled) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        expect_run(c.before_block + MASS_BLOCK, {.mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line,
-                                                 .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line});
+        expect_run(c.before_block + MASS_BLOCK,
+                   {.mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line,
+                    .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + c.mass_line});
     }
 }
 
 // The effective masses are in mass units whatever WTMASS is; an entry after
 // the block changes nothing.
 TEST(RigidBodyMassPass, WeightInputChangesNothingElse) {
-    const PassOutputs full_with_weight_input{.fn_console = EIGEN_CONSOLE,
-                                             .fn = EIGEN_FN,
-                                             .pf_console = PF_CONSOLE,
-                                             .pf = PF_OUT,
-                                             .mem_console = MEM_CONSOLE,
-                                             .mem = MEM_OUT,
-                                             .fn_mem_386 = MEM_386,
-                                             .mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT,
-                                             .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT};
+    const PassOutputs full_with_weight_input{
+        .fn_console = EIGEN_CONSOLE,
+        .fn = EIGEN_FN,
+        .pf_console = PF_CONSOLE,
+        .pf = PF_OUT,
+        .mem_console = MEM_CONSOLE,
+        .mem = MEM_OUT,
+        .fn_mem_386 = MEM_386,
+        .mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT,
+        .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT};
     expect_run(WTMASS_ECHO + FULL_REPORT, full_with_weight_input);
     expect_run(FULL_REPORT + WTMASS_ECHO, FULL_OUTPUTS);
 }
@@ -513,12 +514,14 @@ TEST(RigidBodyMassPass, TakesTheBlockOfSetG) {
     };
     const std::vector<Case> cases = {
         {"J, then G", check_j + check_g, set_g},
-        {"J, then G, CR LF", crlf(check_j + check_g),
+        {"J, then G, CR LF",
+         crlf(check_j + check_g),
          {.mass_console = echoed(crlf(MASS_MARKER), crlf(MASS_X), crlf(MASS_Y)) + MASS_LINE_386,
           .mass = copied(crlf(MASS_MARKER), crlf(MASS_X), crlf(MASS_Y)) + MASS_LINE_386}},
         {"G first", check_g + check_j, set_g},
-        {"only N and A", WEIGHT_CHECK_TITLE + set_line("N") + OTHER_MASS_BLOCK + WEIGHT_CHECK_TITLE +
-                             set_line("A") + OTHER_MASS_BLOCK,
+        {"only N and A",
+         WEIGHT_CHECK_TITLE + set_line("N") + OTHER_MASS_BLOCK + WEIGHT_CHECK_TITLE + set_line("A") +
+             OTHER_MASS_BLOCK,
          {}},
         {"J, then the weight generator's block", check_j + GPWG_TITLE + MASS_BLOCK, set_g},
         {"A without an X-C.G. line, then the weight generator's block",
@@ -529,7 +532,8 @@ TEST(RigidBodyMassPass, TakesTheBlockOfSetG) {
          set_g},
         {"G without a blank", WEIGHT_CHECK_TITLE + "0   DEGREES OF FREEDOM SET =G\n" + MASS_BLOCK, set_g},
         {"the first marker in a line counts",
-         WEIGHT_CHECK_TITLE + "   DEGREES OF FREEDOM SET = G   DEGREES OF FREEDOM SET = J\n" + MASS_BLOCK, set_g},
+         WEIGHT_CHECK_TITLE + "   DEGREES OF FREEDOM SET = G   DEGREES OF FREEDOM SET = J\n" + MASS_BLOCK,
+         set_g},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,9 +545,8 @@ TEST(RigidBodyMassPass, MarkerOnTheLastLineIsCopiedThreeTimes) {
     for (const std::string marker : {"   MASS   2.0E+00   X-C.G.\n", "   MASS   2.0E+00   X-C.G."}) {
         SCOPED_TRACE(marker);
         const std::string mass_line = "\n\n mass =      772.080 lbm\n";
-        expect_run("0  preamble\n" + marker,
-                   {.mass_console = echoed(marker, marker, marker) + mass_line,
-                    .mass = copied(marker, marker, marker) + mass_line});
+        expect_run("0  preamble\n" + marker, {.mass_console = echoed(marker, marker, marker) + mass_line,
+                                              .mass = copied(marker, marker, marker) + mass_line});
     }
 }
 
@@ -556,8 +559,7 @@ TEST(RigidBodyMassPass, MarkerOnTheNextToLastLineParsesTheLastLineTwice) {
 
 TEST(RigidBodyMassPass, OnlyTheFirstMarkerCounts) {
     const std::string second = "                          X-C.G. ALSO HERE   5.0E+00\n";
-    const std::string report =
-        MASS_MARKER + second + MASS_Y + MASS_MARKER + MASS_X + "   Y   9.0E+00\n";
+    const std::string report = MASS_MARKER + second + MASS_Y + MASS_MARKER + MASS_X + "   Y   9.0E+00\n";
     expect_run(report, {.mass_console = echoed(MASS_MARKER, second, MASS_Y) + MASS_LINE_386,
                         .mass = copied(MASS_MARKER, second, MASS_Y) + MASS_LINE_386});
 }
@@ -621,11 +623,12 @@ TEST(AllPasses, EachReportWithEitherLineEnd) {
     // The effective mass table of one row and the mass block, as the passes
     // copy them with this line end.
     const auto mem_and_mass = [](LineEnd end, const std::vector<std::string> &table_lines) {
-        PassOutputs expected{.mem_console = echoed(end(MEM_HEADING)),
-                             .mem = kept(end(MEM_HEADING), end("\n"), end(COLUMNS)),
-                             .fn_mem_386 = MEM_386,
-                             .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
-                             .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386};
+        PassOutputs expected{
+            .mem_console = echoed(end(MEM_HEADING)),
+            .mem = kept(end(MEM_HEADING), end("\n"), end(COLUMNS)),
+            .fn_mem_386 = MEM_386,
+            .mass_console = echoed(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386,
+            .mass = copied(end(MASS_MARKER), end(MASS_X), end(MASS_Y)) + MASS_LINE_386};
         for (const std::string &line : table_lines)
             expected.mem += copied(end(line));
         return expected;
@@ -660,11 +663,13 @@ TEST(AllPasses, EachReportWithEitherLineEnd) {
              PF_ROW_2 + MSC_PAGE + PF_ROW_1 + weight_table + MEM_HEAD_LINES + MEM_ROW_1 + look_alikes +
              MEM_TOTAL + MSC_PAGE + MEM_ROW_1 + MASS_BLOCK,
          [&](LineEnd end) {
-             PassOutputs expected = mem_and_mass(end, {MEM_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, MEM_TOTAL});
+             PassOutputs expected =
+                 mem_and_mass(end, {MEM_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, MEM_TOTAL});
              expected.fn_console =
                  heading_echo(end(EIGEN_HEADING)) + fn_console_line("1", "    1.00") + EIGEN_ROW_2_CONSOLE;
              expected.fn = EIGEN_FN + EIGEN_ROW_2_FN;
-             for (const std::string &line : {PF_HEADING, PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2}) {
+             for (const std::string &line :
+                  {PF_HEADING, PF_ROW_1, PAGE_NOT_FIRST, ONE_WITHOUT_PAGE, PF_ROW_2}) {
                  expected.pf_console += echoed(end(line));
                  expected.pf += copied(end(line));
              }

@@ -3,10 +3,10 @@
 // below knows of it, and three of them give exactly the outputs frozen under
 // tests/golden/<report stem>/.
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 // The reports stand beside the checkout (shared/reports/real), where CI
 // puts them; a clone without them skips these tests.
-#define SKIP_WITHOUT_REAL_REPORTS()                                                  \
-    if (!fs::is_directory(REAL_REPORTS))                                             \
+#define SKIP_WITHOUT_REAL_REPORTS()      \
+    if (!fs::is_directory(REAL_REPORTS)) \
     GTEST_SKIP() << "no real reports in " REAL_REPORTS
 
 // Named as users of the platform name it (on Windows: drive letter, backslashes).
@@ -41,9 +41,9 @@ std::size_t line_count(const std::string &bytes) {
 
 struct RealReport {
     std::string name;
-    std::optional<std::size_t> fn_rows{};  // lines of fn.out, when known
+    std::optional<std::size_t> fn_rows{};    // lines of fn.out, when known
     std::optional<std::string> mass_line{};  // last line of mass.out; "" when it stays empty
-    std::optional<std::string> fn{};  // all of fn.out, when known
+    std::optional<std::string> fn{};         // all of fn.out, when known
 };
 
 // The residual structure's modes of the superelement run, from its CYCLES
@@ -123,8 +123,9 @@ TEST_P(EveryReport, RunsToCompletion) {
 INSTANTIATE_TEST_SUITE_P(RealReports, EveryReport, testing::ValuesIn(real_reports()),
                          [](const testing::TestParamInfo<RealReport> &info) {
                              std::string name = stem_of(info.param.name);
-                             std::replace_if(name.begin(), name.end(),
-                                             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
                          });
 

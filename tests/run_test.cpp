@@ -60,9 +60,16 @@ TEST(RunSequence, ReportNamedAnyWayIsReadAndOutputsAreWrittenHere) {
         dir.write("runs/two.f06", EIGEN_TABLE);
     };
     std::vector<NamedReport> names = {
-        {"in a subdirectory", [&](const WorkDir &dir) { in_runs(dir); return std::string("runs/two.f06"); }},
+        {"in a subdirectory",
+         [&](const WorkDir &dir) {
+             in_runs(dir);
+             return std::string("runs/two.f06");
+         }},
         {"by its absolute path",
-         [&](const WorkDir &dir) { in_runs(dir); return (dir.path() / "runs" / "two.f06").string(); }},
+         [&](const WorkDir &dir) {
+             in_runs(dir);
+             return (dir.path() / "runs" / "two.f06").string();
+         }},
         {"through a hard link",
          [&](const WorkDir &dir) {
              in_runs(dir);
@@ -70,7 +77,11 @@ TEST(RunSequence, ReportNamedAnyWayIsReadAndOutputsAreWrittenHere) {
              return std::string("hard.f06");
          }},
 #ifdef _WIN32
-        {"with a backslash", [&](const WorkDir &dir) { in_runs(dir); return std::string("runs\\two.f06"); }},
+        {"with a backslash",
+         [&](const WorkDir &dir) {
+             in_runs(dir);
+             return std::string("runs\\two.f06");
+         }},
 #else
         {"through a symbolic link",
          [&](const WorkDir &dir) {
@@ -271,13 +282,20 @@ TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
     const std::vector<Case> cases = {
         {"fn.out on a full device", FULL_REPORT, fn_full, {.status = 1, .on_full_device = {"fn.out"}}},
         {"mass.out on a full device", FULL_REPORT, mass_full, {.status = 1, .on_full_device = {"mass.out"}}},
-        {"pf.out and mem.out, in slot order", FULL_REPORT, pf_and_mem_full,
+        {"pf.out and mem.out, in slot order",
+         FULL_REPORT,
+         pf_and_mem_full,
          {.status = 1, .on_full_device = {"mem.out", "pf.out"}}},
         // Nothing is written to it, so nothing fails.
         {"fn_mem.out on a full device", FULL_REPORT, FULL_OUTPUTS, {.on_full_device = {"fn_mem.out"}}},
         // The write past the limit fails instead of ending the program.
-        {"fn.out over the file-size limit", many_modes, over_limit, {.run = {.file_size_limit = LIMIT}, .status = 1}},
-        {"fn.out over the file-size limit in mid-table, at a flush", two_buffers_and_a_row, flush_over_limit,
+        {"fn.out over the file-size limit",
+         many_modes,
+         over_limit,
+         {.run = {.file_size_limit = LIMIT}, .status = 1}},
+        {"fn.out over the file-size limit in mid-table, at a flush",
+         two_buffers_and_a_row,
+         flush_over_limit,
          {.run = {.file_size_limit = static_cast<long>(buffer)}, .status = 1}},
     };
     for (const Case &c : cases) {

@@ -27,11 +27,11 @@
 #include <tuple>
 #include <vector>
 
-#include "support/faulty_stream.h"
-#include "support/report_model.h"
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
 #include "scan/skim.h"
+#include "support/faulty_stream.h"
+#include "support/report_model.h"
 
 namespace {
 
@@ -106,9 +106,13 @@ TEST_F(ScanTest, ReadsReportLinesOfAtMost199Bytes) {
         {"198 characters, CR LF", x198 + "\r\n", {x198 + "\r", "\n", std::nullopt}},
         {"198 characters and newline fit", x198 + "\nb", {x198 + "\n", "b", std::nullopt}},
         {"199 characters then newline", x199 + "\n", {x199, "\n", std::nullopt}},
-        {"a long line in pieces", x200 + x200 + "\n",
-         {x199, x199, std::string(2, 'x') + "\n", std::nullopt}},
-        {"0x1A is an ordinary byte", "a\x1a" "b\nc\n", {"a\x1a" "b\n", "c\n", std::nullopt}},
+        {"a long line in pieces", x200 + x200 + "\n", {x199, x199, std::string(2, 'x') + "\n", std::nullopt}},
+        {"0x1A is an ordinary byte",
+         "a\x1a"
+         "b\nc\n",
+         {"a\x1a"
+          "b\n",
+          "c\n", std::nullopt}},
         {"an empty line", "\n\n", {"\n", "\n", std::nullopt}},
     };
     for (const ReadCase &c : cases) {
@@ -160,8 +164,8 @@ TEST_F(ScanTest, FailingReadActsAsTheEndAndIsRemembered) {
 #ifdef _WIN32
     // Windows opens a directory as a stream only through its handle; every
     // read of it fails.
-    const HANDLE folder = CreateFileW(L".", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE folder = CreateFileW(L".", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(folder, INVALID_HANDLE_VALUE);
     file_slots[SLOT_REPORT].stream =
         _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(folder), _O_RDONLY), "rb");
@@ -199,9 +203,11 @@ std::vector<ReadCase> block_edge_cases() {
         {"a line ends at the block end, more follow", block + "next\n" + short_lines(3), {}},
         {"a line straddles the block end", before_edge + std::string(120, 's') + "\n" + short_lines(3), {}},
         {"a heading straddles the block end",
-         before_edge + std::string(61, ' ') + "X-C.G. MASS\n" + short_lines(3), {}},
+         before_edge + std::string(61, ' ') + "X-C.G. MASS\n" + short_lines(3),
+         {}},
         {"a piece of a long line ends at the block end",
-         before_edge + std::string(64 + 3 * LINE_READ_MAX, 'p') + "\n", {}},
+         before_edge + std::string(64 + 3 * LINE_READ_MAX, 'p') + "\n",
+         {}},
         {"a CR LF straddles the block end", block.substr(0, REPORT_BLOCK_SIZE - 1) + "\r\nlast\n", {}},
     };
     // A line longer than one read that begins k bytes before the block end:
@@ -210,7 +216,8 @@ std::vector<ReadCase> block_edge_cases() {
         std::string lines = short_lines((REPORT_BLOCK_SIZE - k - 1) / 16);
         lines += std::string(REPORT_BLOCK_SIZE - k - 1 - lines.size(), 'f') + "\n";
         cases.push_back({"a long line begins " + std::to_string(k) + " bytes before the block end",
-                         lines + std::string(250, 'L') + "\n" + short_lines(2), {}});
+                         lines + std::string(250, 'L') + "\n" + short_lines(2),
+                         {}});
     }
     for (ReadCase &c : cases) {
         const std::vector<std::string> lines = report_lines(c.report);
@@ -233,8 +240,9 @@ TEST_F(ScanTest, LinesAcrossTheBlockEndAreReadWhole) {
 TEST_F(ScanTest, SearchAcrossTheBlockEndEndsAsLineByLine) {
     for (const ReadCase &c : block_edge_cases()) {
         SCOPED_TRACE(c.what);
-        const auto found = std::find_if(c.reads.begin(), c.reads.end(),
-                                        [](const auto &line) { return line->find("X-C.G.") != std::string::npos; });
+        const auto found = std::find_if(c.reads.begin(), c.reads.end(), [](const auto &line) {
+            return line->find("X-C.G.") != std::string::npos;
+        });
         open_report(c.report);
         int searched = 0;
         EXPECT_EQ(search_report("X-C.G.", searched, INT_MAX) == Found::heading, found != c.reads.end());
@@ -381,7 +389,7 @@ std::string lines_of(std::size_t count, std::size_t length) {
 }
 
 TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
-    const std::string long_line = std::string(250, 'x') + "\n";  // two reads
+    const std::string long_line = std::string(250, 'x') + "\n";         // two reads
     const std::string straddling = std::string(196, 'x') + "X-C.G.\n";  // split at 199
     // The search looks at 128 bytes at a time from the read position; a read
     // block holds in_block lines of 64 bytes.
@@ -405,48 +413,53 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
         {"marker behind a zero byte", std::string("a\0X-C.G.\nb\n", 11), unreached, Found::nothing, 2, "b\n"},
         {"marker in a CR LF line", "a\r\n X-C.G.\r\n", unreached, Found::heading, 1, " X-C.G.\r\n"},
         {"no lines at all", "", unreached, Found::nothing, 0, ""},
-        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", unreached, Found::heading, 1,
-         "X-C.G.\r\n"},
-        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", unreached, Found::heading, 2, "X-C.G.\n"},
+        {"199 bytes with CR LF, then the marker", std::string(197, 'x') + "\r\nX-C.G.\r\n", unreached,
+         Found::heading, 1, "X-C.G.\r\n"},
+        {"lines that end where 128 bytes end", chunk_lines + "X-C.G.\n", unreached, Found::heading, 2,
+         "X-C.G.\n"},
         {"limit reached where 256 empty lines end", std::string(1000, '\n'), 256, Found::nothing, 256, "\n"},
         // After the first line, read, the skim passes 256 lines itself, up to
         // the limit, and must leave the next unread.
         {"the skim reaches the limit", "a\n" + std::string(256, '\n') + "next X-C.G.\n", 257, Found::nothing,
          257, "\n"},
-        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", unreached, Found::heading, 1,
-         std::string(124, 'y') + "X-C.G.\n"},
-        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", unreached, Found::heading, 5000, "X-C.G.\n"},
-        {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, Found::nothing, 200, "\n"},
+        {"marker across the end of 128 bytes", "ab\n" + std::string(124, 'y') + "X-C.G.\n", unreached,
+         Found::heading, 1, std::string(124, 'y') + "X-C.G.\n"},
+        {"thousands of empty lines", std::string(5000, '\n') + "X-C.G.\n", unreached, Found::heading, 5000,
+         "X-C.G.\n"},
+        {"limit reached among empty lines", std::string(300, '\n') + "X-C.G.\n", 200, Found::nothing, 200,
+         "\n"},
         {"marker's first and last bytes in other lines", "X\n.....\nX-C.G.\n", unreached, Found::heading, 2,
          "X-C.G.\n"},
-        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", unreached, Found::heading,
-         3, "X-C.G.\n"},
+        {"zero byte in lines passed over", std::string("a\0b\n", 4) + chunk_lines + "X-C.G.\n", unreached,
+         Found::heading, 3, "X-C.G.\n"},
         {"a line of 199 bytes among short ones",
-         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 5, "X-C.G.\n"},
-        {"a line of 200 bytes among short ones",
-         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 6, "X-C.G.\n"},
-        {"a line that ends where the block ends", block_lines + "X-C.G.\n", unreached, Found::heading, in_block,
+         chunk_lines + std::string(198, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 5,
          "X-C.G.\n"},
-        {"marker across the end of the block",
-         block_lines_but_one + std::string(61, 'y') + "X-C.G.\n", unreached, Found::heading, in_block - 1,
-         std::string(61, 'y') + "X-C.G.\n"},
-        {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, Found::nothing, in_block,
-         std::string(63, 'x') + "\n"},
-        {"a long line across the end of the block",
-         block_lines_but_one + std::string(300, 'z') + "X-C.G.\n", unreached, Found::heading, in_block,
-         std::string(101, 'z') + "X-C.G.\n"},
+        {"a line of 200 bytes among short ones",
+         chunk_lines + std::string(199, 'x') + "\n" + chunk_lines + "X-C.G.\n", unreached, Found::heading, 6,
+         "X-C.G.\n"},
+        {"a line that ends where the block ends", block_lines + "X-C.G.\n", unreached, Found::heading,
+         in_block, "X-C.G.\n"},
+        {"marker across the end of the block", block_lines_but_one + std::string(61, 'y') + "X-C.G.\n",
+         unreached, Found::heading, in_block - 1, std::string(61, 'y') + "X-C.G.\n"},
+        {"limit reached at the end of the block", block_lines + "X-C.G.\n", in_block, Found::nothing,
+         in_block, std::string(63, 'x') + "\n"},
+        {"a long line across the end of the block", block_lines_but_one + std::string(300, 'z') + "X-C.G.\n",
+         unreached, Found::heading, in_block, std::string(101, 'z') + "X-C.G.\n"},
         // Watched lines stop the search too, counted; the heading comes first.
         {"a watched line", "a\nb WTMASS\nX-C.G.\n", unreached, Found::watched, 2, "b WTMASS\n", watch},
         {"a watched line that holds the heading", "a\nWTMASS X-C.G.\n", unreached, Found::heading, 1,
          "WTMASS X-C.G.\n", watch},
-        {"a watched line on the last allowed line", "a\nb\nWTMASS\n", 3, Found::watched, 3, "WTMASS\n", watch},
+        {"a watched line on the last allowed line", "a\nb\nWTMASS\n", 3, Found::watched, 3, "WTMASS\n",
+         watch},
         {"a watched line one line too far", "a\nb\nc\nSUPERELEMENT\n", 3, Found::nothing, 3, "c\n", watch},
         {"a watched line after a block of lines", block_lines_but_one + "SUPERELEMENT 1\n", unreached,
          Found::watched, in_block, "SUPERELEMENT 1\n", watch},
         {"a watched marker across the end of 128 bytes", "ab\n" + std::string(122, 'y') + "SUPERELEMENT\n",
          unreached, Found::watched, 2, std::string(122, 'y') + "SUPERELEMENT\n", watch},
-        {"watched markers' bytes in other lines", chunk_lines + "S\nT\nW\nS\n" + chunk_lines + "WTMAS\nX-C.G.\n",
-         unreached, Found::heading, 9, "X-C.G.\n", watch},
+        {"watched markers' bytes in other lines",
+         chunk_lines + "S\nT\nW\nS\n" + chunk_lines + "WTMAS\nX-C.G.\n", unreached, Found::heading, 9,
+         "X-C.G.\n", watch},
         {"a watched marker behind a zero byte", std::string("a\0WTMASS\nX-C.G.\n", 16), unreached,
          Found::heading, 1, "X-C.G.\n", watch},
     };
@@ -460,7 +473,8 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
                                  " bytes into the first 128 after the first line",
                              "a\n" + (offset > 0 ? lines_of(1, offset) : "") + lines_of(1, length) +
                                  lines_of(4, 64) + "X-C.G.\n",
-                             unreached, Found::heading, before + (length <= LINE_READ_MAX ? 1 : 2) + 4, "X-C.G.\n"});
+                             unreached, Found::heading, before + (length <= LINE_READ_MAX ? 1 : 2) + 4,
+                             "X-C.G.\n"});
         }
     }
     for (const ScanPath path : scan_paths()) {
@@ -488,16 +502,31 @@ TEST_F(ScanTest, SearchCountsEveryLineReadUpToTheLimit) {
 // Random reports with lines of every length around one read and one block,
 // zero bytes, carriage returns and markers at awkward places.
 std::string random_report(std::mt19937 &random) {
-    const std::string pieces[] = {"X-C.G.", "X-C.G", "MODAL EFFECTIVE", "MODAL EFFECTIVE MASS FRACTION",
-                                  "NX", "1.0E+00 ", "   ", "\r", std::string(1, '\0'), "M", "X",
-                                  "WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET = G", "W", "D",
-                                  "SUPERELEMENT 0", "R E A L   E I G E N V A L U E S", "R"};
+    const std::string pieces[] = {"X-C.G.",
+                                  "X-C.G",
+                                  "MODAL EFFECTIVE",
+                                  "MODAL EFFECTIVE MASS FRACTION",
+                                  "NX",
+                                  "1.0E+00 ",
+                                  "   ",
+                                  "\r",
+                                  std::string(1, '\0'),
+                                  "M",
+                                  "X",
+                                  "WTMASS",
+                                  "W E I G H T",
+                                  "DEGREES OF FREEDOM SET = G",
+                                  "W",
+                                  "D",
+                                  "SUPERELEMENT 0",
+                                  "R E A L   E I G E N V A L U E S",
+                                  "R"};
     const int piece_count = static_cast<int>(std::size(pieces));
     std::string report;
     const int lines = std::uniform_int_distribution<int>(0, 400)(random);
     for (int line = 0; line < lines; ++line) {
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
-        std::size_t length = kind < 70 ? random() % 140
+        std::size_t length = kind < 70   ? random() % 140
                              : kind < 90 ? 190 + random() % 20
                              : kind < 99 ? 380 + random() % 30
                                          : 200'000 + random() % 200'000;
@@ -538,7 +567,8 @@ TEST_F(ScanTest, SearchEndsWhereReadingLineByLineEnds) {
         for (int round = 0; round < 150; ++round) {
             const std::string report = random_report(random);
             const auto newlines = std::count(report.begin(), report.end(), '\n');
-            const int limit = round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
+            const int limit =
+                round % 3 == 0 ? 1'000'000'000 : 1 + static_cast<int>(random() % (newlines + 1));
             const Markers &m = markers[round % std::size(markers)];
             SCOPED_TRACE("round " + std::to_string(round) + ", " + path_name(path));
             ReportModel model(report);
@@ -583,7 +613,8 @@ public:
         model.move_to(from);
         for (int line = 0; line < passed.lines; ++line) {
             EXPECT_TRUE(model.read());
-            EXPECT_TRUE(model.line().ends_with('\n')) << "passed a line longer than one read: " << model.line();
+            EXPECT_TRUE(model.line().ends_with('\n'))
+                << "passed a line longer than one read: " << model.line();
             for (const std::string_view marker : markers_)
                 EXPECT_FALSE(model.has(marker)) << "passed a line holding " << marker << ": " << model.line();
         }
@@ -637,10 +668,14 @@ TEST(Skim, StopsAtMarkersAndLongLinesAndTheLimit) {
         {"a marker at the end of the range", lines + std::string(127, '.') + "Q", {longest}, 1'000'000},
         {"the second of two markers", lines + "   WTMASS\n" + lines, {"X-C.G.", "WTMASS"}, 1'000'000},
         // The heading's R is SUPERELEMENT's key byte too.
-        {"a marker whose key byte is not its first", lines + "   SUPERELEMENT 0\n" + lines,
-         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"}, 1'000'000},
-        {"a key byte without the rest of its marker", lines + "   SUPER ELEMENT\n" + lines,
-         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"}, 1'000'000},
+        {"a marker whose key byte is not its first",
+         lines + "   SUPERELEMENT 0\n" + lines,
+         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"},
+         1'000'000},
+        {"a key byte without the rest of its marker",
+         lines + "   SUPER ELEMENT\n" + lines,
+         {"R E A L   E I G E N V A L U E S", "SUPERELEMENT"},
+         1'000'000},
         {"a line of 199 bytes", lines + std::string(198, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
         {"a line of 200 bytes", lines + std::string(199, 'y') + "\n" + lines, {"X-C.G."}, 1'000'000},
         {"a limit", lines + lines, {"X-C.G."}, 300},
@@ -796,22 +831,10 @@ struct RealCase {
 
 TEST_F(ScanTest, RealsTakeDecimalNumbersWithAnEExponent) {
     const RealCase cases[] = {
-        {"1.5E+02 w", 150.0, "w"},
-        {"-2.5e-1 w", -0.25, "w"},
-        {"+3 w", 3.0, "w"},
-        {".5 w", 0.5, "w"},
-        {"5. w", 5.0, "w"},
-        {"-.5E1 w", -5.0, "w"},
-        {"1.5E+ w", 1.5, "E+"},
-        {"1.5E w", 1.5, "E"},
-        {"2E5x", 200000.0, "x"},
-        {"1.5D+02", 1.5, "D+02"},
-        {"1.2.3", 1.2, ".3"},
-        {"0x10", 0.0, "x10"},
-        {". w", -1, "-"},
-        {"- w", -1, "-"},
-        {"E+02", -1, "-"},
-        {"inf", -1, "-"},
+        {"1.5E+02 w", 150.0, "w"}, {"-2.5e-1 w", -0.25, "w"}, {"+3 w", 3.0, "w"},     {".5 w", 0.5, "w"},
+        {"5. w", 5.0, "w"},        {"-.5E1 w", -5.0, "w"},    {"1.5E+ w", 1.5, "E+"}, {"1.5E w", 1.5, "E"},
+        {"2E5x", 200000.0, "x"},   {"1.5D+02", 1.5, "D+02"},  {"1.2.3", 1.2, ".3"},   {"0x10", 0.0, "x10"},
+        {". w", -1, "-"},          {"- w", -1, "-"},          {"E+02", -1, "-"},      {"inf", -1, "-"},
         {"NAN", -1, "-"},
     };
     for (const RealCase &c : cases) {
@@ -863,10 +886,22 @@ struct LeadingNumberCase {
 
 TEST_F(ScanTest, LeadingNumberNeedsADigit) {
     const LeadingNumberCase cases[] = {
-        {".00259", 0.00259}, {"2.59D-3", 0.00259}, {"+.5e1", 5.0},   {"1.0", 1.0},      {"1.-3", 1.0},
-        {"7E", 7.0},         {"12abc", 12.0},      {"0x10", 0.0},    {"-0", 0.0},       {"", std::nullopt},
-        {"-", std::nullopt}, {".", std::nullopt},  {"+.E5", std::nullopt}, {"E+02", std::nullopt},
-        {"abc", std::nullopt}, {"0.000000000000000000000000000001", 1e-30},
+        {".00259", 0.00259},
+        {"2.59D-3", 0.00259},
+        {"+.5e1", 5.0},
+        {"1.0", 1.0},
+        {"1.-3", 1.0},
+        {"7E", 7.0},
+        {"12abc", 12.0},
+        {"0x10", 0.0},
+        {"-0", 0.0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"+.E5", std::nullopt},
+        {"E+02", std::nullopt},
+        {"abc", std::nullopt},
+        {"0.000000000000000000000000000001", 1e-30},
     };
     for (const LeadingNumberCase &c : cases)
         EXPECT_EQ(leading_number(c.word), c.value) << c.word;
@@ -874,11 +909,11 @@ TEST_F(ScanTest, LeadingNumberNeedsADigit) {
 
 TEST_F(ScanTest, WordToNumberReadsTheNumberAWordBeginsWith) {
     const NumberCase cases[] = {
-        {"2.5E+01", 25.0},      {"1.5D+02", 150.0},  {"1.5d2", 150.0},   {"-4.0D-01", -0.4},
-        {"12abc", 12.0},        {"-7", -7.0},        {"+3.", 3.0},       {".5", 0.5},
-        {"1e", 1.0},            {"1E+", 1.0},        {"2D", 2.0},        {"", 0.0},
-        {"abc", 0.0},           {"INF", 0.0},        {"NAN", 0.0},       {"0x1p3", 0.0},
-        {"-", 0.0},             {".", 0.0},          {"1.0E+00", 1.0},   {"7.181204E+03", 7181.204},
+        {"2.5E+01", 25.0}, {"1.5D+02", 150.0}, {"1.5d2", 150.0}, {"-4.0D-01", -0.4},
+        {"12abc", 12.0},   {"-7", -7.0},       {"+3.", 3.0},     {".5", 0.5},
+        {"1e", 1.0},       {"1E+", 1.0},       {"2D", 2.0},      {"", 0.0},
+        {"abc", 0.0},      {"INF", 0.0},       {"NAN", 0.0},     {"0x1p3", 0.0},
+        {"-", 0.0},        {".", 0.0},         {"1.0E+00", 1.0}, {"7.181204E+03", 7181.204},
     };
     for (const NumberCase &c : cases)
         EXPECT_EQ(word_to_number(word(c.word)), c.value) << c.word;

@@ -36,19 +36,18 @@ void scale_supplied_masses(HeldRow &row, int supplied) {
 // A mode row: "%d %lf %lf %lf %lf %lf %lf %lf".
 void write_mode_row(HeldRow &row) {
     std::array<double, 6> &m = row.mass;
-    const int filled = parse_report_line(
-        {&row.mode, &row.frequency, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]});
+    const int filled =
+        parse_report_line({&row.mode, &row.frequency, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]});
     scale_supplied_masses(row, filled - 2);
     std::fprintf(file_slots[SLOT_FN_MEM_386].stream,
-                 "%d \t %8.2lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \n",
-                 row.mode, row.frequency, m[0], m[1], m[2], m[3], m[4], m[5]);
+                 "%d \t %8.2lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \n", row.mode,
+                 row.frequency, m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
 // The total row: "%s %lf %lf %lf %lf %lf %lf", its label into word field 1.
 void write_total_row(HeldRow &row) {
     std::array<double, 6> &m = row.mass;
-    const int filled =
-        parse_report_line({&report_words[0], &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]});
+    const int filled = parse_report_line({&report_words[0], &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]});
     scale_supplied_masses(row, filled - 1);
     std::fprintf(file_slots[SLOT_FN_MEM_386].stream,
                  "\n %s \t\t\t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \t %8.4lf \n",

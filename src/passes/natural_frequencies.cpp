@@ -67,9 +67,11 @@ std::optional<bool> names_component() {
     for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
         const std::size_t blanks = at + name.size();
         const std::size_t number = line.find_first_not_of(' ', blanks);
-        if (number == blanks || number == std::string_view::npos || digits.find(line[number]) == std::string_view::npos)
+        if (number == blanks || number == std::string_view::npos ||
+            digits.find(line[number]) == std::string_view::npos)
             continue;
-        const std::string_view number_digits = line.substr(number, line.find_first_not_of(digits, number) - number);
+        const std::string_view number_digits =
+            line.substr(number, line.find_first_not_of(digits, number) - number);
         component = number_digits.find_first_not_of('0') != std::string_view::npos;
     }
     return component;

@@ -25,8 +25,7 @@ void copy_table() {
     copy_line();
     for (int skipped = 0; skipped < SKIPPED_LINES; ++skipped)
         read_report_line();
-    for (int copied = 0; copied < TABLE_LINE_BOUND && read_report_line() && !line_has_page_header();
-         ++copied)
+    for (int copied = 0; copied < TABLE_LINE_BOUND && read_report_line() && !line_has_page_header(); ++copied)
         copy_line();
 }
 

@@ -47,10 +47,8 @@ bool ends_key_wait(const INPUT_RECORD &record) {
     case VK_NUMLOCK:
     case VK_SCROLL:
     case VK_LWIN:
-    case VK_RWIN:
-        return false;
-    default:
-        return true;
+    case VK_RWIN: return false;
+    default: return true;
     }
 }
 
@@ -64,9 +62,8 @@ void prepare_console() {
 }
 
 int wait_for_key() {
-    console_input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    console_input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     if (console_input == INVALID_HANDLE_VALUE)
         return 0;
     if (!GetConsoleMode(console_input, &saved_mode)) {
@@ -75,8 +72,8 @@ int wait_for_key() {
     }
     // Key by key, no echo; Ctrl+C is a key too.
     SetConsoleCtrlHandler(restore_on_signal, TRUE);
-    SetConsoleMode(console_input, saved_mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                 ENABLE_PROCESSED_INPUT));
+    SetConsoleMode(console_input,
+                   saved_mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
     FlushConsoleInputBuffer(console_input);
 
     int key = 0;

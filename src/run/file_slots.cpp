@@ -12,8 +12,7 @@ bool file_error_seen = false;
 namespace {
 
 constexpr std::array<const char *, SLOT_COUNT> OUTPUT_NAMES = {
-    "",       "fn.out",     "mass.out",     "mem.out",
-    "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out",
+    "", "fn.out", "mass.out", "mem.out", "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out",
 };
 
 // Whether the name may be opened as the report: a name that fits, a regular
@@ -71,8 +70,7 @@ void close_slot(int slot) {
     entry.stream = nullptr;
     if (entry.read_failed || stream_failed || close_failed) {
         file_error_seen = true;
-        std::printf(" Failed to %s file: %s \n", slot == SLOT_REPORT ? "read" : "write",
-                    entry.name.c_str());
+        std::printf(" Failed to %s file: %s \n", slot == SLOT_REPORT ? "read" : "write", entry.name.c_str());
     }
 }
 

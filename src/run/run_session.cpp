@@ -10,8 +10,8 @@
 #include "passes/natural_frequencies.h"
 #include "passes/participation_factors.h"
 #include "passes/rigid_body_mass.h"
-#include "run/file_slots.h"
 #include "run/console.h"
+#include "run/file_slots.h"
 
 namespace {
 
@@ -19,8 +19,9 @@ namespace {
 void print_banner() {
     std::printf("\n f06modes " F06MODES_VERSION
                 " - natural frequencies and modal mass from a Nastran report \n");
-    std::printf("\n\n f06modes, by the f06modes maintainers\n"
-                " maintainers@users.noreply.c-seed-83b2dc46.example\n");
+    std::printf(
+        "\n\n f06modes, by the f06modes maintainers\n"
+        " maintainers@users.noreply.c-seed-83b2dc46.example\n");
     std::printf("\n\n The input file is a NX Nastran output file \n");
     std::printf(" from a SOL SEMODES analysis. \n");
     std::printf("\n\n Enter the *.f06 filename \n");

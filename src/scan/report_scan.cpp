@@ -150,7 +150,8 @@ void skim_block(std::span<const std::string_view> markers, int &searched, int li
     if (passed.lines == 0)
         return;
     const char *const end = start + passed.bytes;
-    const char *const last = std::find(std::make_reverse_iterator(end - 1), std::make_reverse_iterator(start), '\n').base();
+    const char *const last =
+        std::find(std::make_reverse_iterator(end - 1), std::make_reverse_iterator(start), '\n').base();
     ahead.next += static_cast<std::size_t>(last - start);
     deliver(static_cast<std::size_t>(end - last));
     searched += passed.lines;

@@ -17,7 +17,8 @@
 bool markers_fit(std::span<const std::string_view> markers) {
     return !markers.empty() && markers.size() <= SKIM_MARKERS_MAX &&
            std::all_of(markers.begin(), markers.end(), [](std::string_view marker) {
-               return !marker.empty() && marker.size() <= MARKER_MAX && marker.find('\n') == std::string_view::npos;
+               return !marker.empty() && marker.size() <= MARKER_MAX &&
+                      marker.find('\n') == std::string_view::npos;
            });
 }
 
@@ -80,9 +81,9 @@ Watch watch_for(std::span<const std::string_view> markers) {
     for (const std::string_view marker : markers) {
         const std::size_t key = key_of(marker, watch);
         const std::size_t tail = marker.size() - 1 - key;
-        watch.markers[watch.marker_count++] = {_mm_set1_epi8(marker[key]), _mm_set1_epi8(marker[key + tail / 2]),
-                                               _mm_set1_epi8(marker.back()), static_cast<std::ptrdiff_t>(tail / 2),
-                                               static_cast<std::ptrdiff_t>(tail)};
+        watch.markers[watch.marker_count++] = {
+            _mm_set1_epi8(marker[key]), _mm_set1_epi8(marker[key + tail / 2]), _mm_set1_epi8(marker.back()),
+            static_cast<std::ptrdiff_t>(tail / 2), static_cast<std::ptrdiff_t>(tail)};
     }
     return watch;
 }
@@ -169,7 +170,8 @@ const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watc
         for (std::ptrdiff_t quarter = 0; quarter < CHUNK; quarter += QUARTER) {
             const __m128i head = load(at + quarter);
             const __m128i rest = load(at + quarter + 16);
-            const __m128i quarter_ends = _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
+            const __m128i quarter_ends =
+                _mm_add_epi8(_mm_cmpeq_epi8(head, newline), _mm_cmpeq_epi8(rest, newline));
             seen = (seen << 1) | (_mm_movemask_epi8(quarter_ends) != 0 ? 1U : 0U);
             ends = _mm_add_epi8(ends, quarter_ends);
             keys = _mm_or_si128(keys, _mm_or_si128(key_bytes(head, key), key_bytes(rest, key)));
@@ -205,7 +207,8 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
     std::uint32_t quarters = ~0U;  // begin begins a line
     for (;;) {
         // A chunk may end up to CHUNK lines.
-        const std::ptrdiff_t chunks = std::min({CHUNKS_PER_SUM, (max_lines - lines) / CHUNK, (end - at) / CHUNK});
+        const std::ptrdiff_t chunks =
+            std::min({CHUNKS_PER_SUM, (max_lines - lines) / CHUNK, (end - at) / CHUNK});
         if (chunks <= 0)
             break;
         __m128i counts = _mm_setzero_si128();
@@ -221,7 +224,8 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
 
 #else
 
-Skimmed skim_lines(const char *, const char *, [[maybe_unused]] std::span<const std::string_view> markers, int) {
+Skimmed skim_lines(const char *, const char *, [[maybe_unused]] std::span<const std::string_view> markers,
+                   int) {
     assert(markers_fit(markers));
     return {0, 0};
 }

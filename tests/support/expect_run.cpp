@@ -34,14 +34,14 @@ std::string without_newline(const std::string &line) {
 
 namespace {
 
-const std::string BANNER_AND_PROMPT =
-    "\n f06modes " F06MODES_VERSION " - natural frequencies and modal mass from a Nastran report \n"
-    "\n\n f06modes, by the f06modes maintainers\n"
-    " maintainers@users.noreply.c-seed-83b2dc46.example\n"
-    "\n\n The input file is a NX Nastran output file \n"
-    " from a SOL SEMODES analysis. \n"
-    "\n\n Enter the *.f06 filename \n"
-    "\n";
+const std::string BANNER_AND_PROMPT = "\n f06modes " F06MODES_VERSION
+                                      " - natural frequencies and modal mass from a Nastran report \n"
+                                      "\n\n f06modes, by the f06modes maintainers\n"
+                                      " maintainers@users.noreply.c-seed-83b2dc46.example\n"
+                                      "\n\n The input file is a NX Nastran output file \n"
+                                      " from a SOL SEMODES analysis. \n"
+                                      "\n\n Enter the *.f06 filename \n"
+                                      "\n";
 
 std::string slot_name(const std::string &report_name, int slot) {
     return slot == 0 ? report_name : OUTPUT_NAMES[slot - 1];
@@ -66,8 +66,8 @@ std::string console_after_passes() {
 std::string expected_console(const std::string &report_name, const PassOutputs &passes) {
     return text_file(console_before_passes(report_name) + "\n ref 1 \n\n" + passes.fn_console +
                      "\n ref 2 \n\n" + "\n in pf \n" + passes.pf_console + "\n ref 3 \n\n" +
-                     "\n find MEM \n" + passes.mem_console + "\n ref 4 \n\n" + passes.mass_console +
-                     "\n\n" + passes.closing + console_after_passes());
+                     "\n find MEM \n" + passes.mem_console + "\n ref 4 \n\n" + passes.mass_console + "\n\n" +
+                     passes.closing + console_after_passes());
 }
 
 std::string failed_open_console(const std::string &report_name, int opened_slots) {
@@ -82,10 +82,13 @@ std::string failed_open_console(const std::string &report_name, int opened_slots
 void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
                          const std::vector<std::string> &unread) {
     const std::string empty;
-    const std::pair<const char *, const std::string &> files[] = {
-        {"fn.out", expected.fn},     {"pf.out", expected.pf},         {"mem.out", expected.mem},
-        {"mass.out", expected.mass}, {"fn_mem_386.out", expected.fn_mem_386},
-        {"fn_mem.out", empty},       {"fn_mem_u.out", empty}};
+    const std::pair<const char *, const std::string &> files[] = {{"fn.out", expected.fn},
+                                                                  {"pf.out", expected.pf},
+                                                                  {"mem.out", expected.mem},
+                                                                  {"mass.out", expected.mass},
+                                                                  {"fn_mem_386.out", expected.fn_mem_386},
+                                                                  {"fn_mem.out", empty},
+                                                                  {"fn_mem_u.out", empty}};
     for (const auto &[name, bytes] : files) {
         if (std::find(unread.begin(), unread.end(), name) == unread.end()) {
             EXPECT_TRUE(same_bytes(dir.read(name), text_file(bytes))) << name;
@@ -101,8 +104,9 @@ void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
         ++at;
     const std::size_t from = at < 40 ? 0 : at - 40;
     return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << " expected, first difference at byte "
-           << at << "\n  actual:   " << ::testing::PrintToString(actual.substr(from, 80))
+           << "sizes " << actual.size() << " and " << expected.size()
+           << " expected, first difference at byte " << at
+           << "\n  actual:   " << ::testing::PrintToString(actual.substr(from, 80))
            << "\n  expected: " << ::testing::PrintToString(expected.substr(from, 80));
 }
 
@@ -190,15 +194,12 @@ void expect_outputs_up_to(const WorkDir &dir, int failing_slot, const std::array
 // The console a run must print with standard output set up as asked.
 void expect_console(const std::string &console, const std::string &expected, Output out) {
     switch (out) {
-    case Output::piped:
-        EXPECT_TRUE(same_bytes(console, expected)) << "console";
-        break;
+    case Output::piped: EXPECT_TRUE(same_bytes(console, expected)) << "console"; break;
     case Output::reader_leaves_early:
         EXPECT_FALSE(console.empty());
         EXPECT_TRUE(same_bytes(console, expected.substr(0, console.size()))) << "console";
         break;
-    default:
-        EXPECT_EQ(console, "");
+    default: EXPECT_EQ(console, "");
     }
 }
 

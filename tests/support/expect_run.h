@@ -3,8 +3,8 @@
 // copy and echo report lines, stated once, for building expected outputs.
 #pragma once
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 

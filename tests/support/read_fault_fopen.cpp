@@ -19,5 +19,6 @@ extern "C" std::FILE *__wrap_fopen(const char *name, const char *mode) {
     if (file == nullptr || fault_at == nullptr || std::strcmp(mode, "rb") != 0)
         return file;
     const std::size_t at = std::strtoull(fault_at, nullptr, 10);
-    return std::getenv("F06_READ_FAULT_ONCE") != nullptr ? fail_read_once_at(file, at) : fail_reads_from(file, at);
+    return std::getenv("F06_READ_FAULT_ONCE") != nullptr ? fail_read_once_at(file, at)
+                                                         : fail_reads_from(file, at);
 }

@@ -47,7 +47,8 @@ public:
     // The heading search, one line read and tested at a time: a line holding
     // the heading stops it uncounted; failing that, a line holding a watched
     // marker stops it counted.
-    Found search(std::string_view heading, int &searched, int limit, std::span<const char *const> watched = {}) {
+    Found search(std::string_view heading, int &searched, int limit,
+                 std::span<const char *const> watched = {}) {
         for (;; ++searched) {
             if (searched >= limit || !read())
                 return Found::nothing;

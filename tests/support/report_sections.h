@@ -180,14 +180,15 @@ inline const std::string WTMASS_ECHO = "                   92-        PARAM   WT
 inline const std::string WEIGHT_CHECK_TITLE =
     "                                  O U T P U T   F R O M   W E I G H T   C H E C K\n";
 inline const std::string GPWG_TITLE =
-    "                           O U T P U T   F R O M   G R I D   P O I N T   W E I G H T   G E N E R A T O R\n";
+    "                           O U T P U T   F R O M   G R I D   P O I N T   W E I G H T   G E N E R A T O "
+    "R\n";
 inline std::string set_line(const std::string &set) {
     return "0                                      DEGREES OF FREEDOM SET = " + set + "\n";
 }
 // A mass block that is not the whole model's, of 0.5.
-inline const std::string OTHER_MASS_BLOCK =
-    MASS_MARKER + MASS_X +
-    "                                  Y            5.000000E-01      0.000000E+00  0.000000E+00  0.000000E+00\n";
+inline const std::string OTHER_MASS_BLOCK = MASS_MARKER + MASS_X +
+                                            "                                  Y            5.000000E-01     "
+                                            " 0.000000E+00  0.000000E+00  0.000000E+00\n";
 
 /* ------------------------------------------------ whole reports ---- */
 

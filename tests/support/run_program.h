@@ -5,8 +5,8 @@
 // The platform code is in run_program_posix.cpp and run_program_windows.cpp.
 #pragma once
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>

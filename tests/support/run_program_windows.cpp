@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 WorkDir::WorkDir() {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "f06modes-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                 std::to_string(random());
+        const std::string name =
+            "f06modes-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(random());
         path_ = fs::temp_directory_path() / name;
         if (fs::create_directory(path_))
             return;
