@@ -256,33 +256,14 @@ void add_effective_mass(std::vector<std::string> &lines) {
     lines.emplace_back("");
 }
 
-// One row of a matrix in the weight generator's "* ... *" layout.
-std::string matrix_row(int indent, const std::vector<double> &values) {
-    std::string row(static_cast<std::size_t>(indent), ' ');
-    put(row, "*");
-    for (double value : values)
-        put_e(row, value, 14);
-    put(row, " *");
-    return row;
-}
-
+// The weight generator's title and its mass block: the lines the rigid-body
+// mass pass reads (the M O, S and I(S) matrices around them are left out).
 void add_weight_generator(std::vector<std::string> &lines) {
     const double m = RIGID_MASS;
     const double x = 2.0e+01, y = 1.5e+01, z = -6.0e-01;
     lines.emplace_back("                                           O U T P U T   F R O M   G R I D   P O I N T"
                        "   W E I G H T   G E N E R A T O R");
     lines.emplace_back("0                                                     REFERENCE POINT =        0");
-    lines.emplace_back("                                                                M O");
-    lines.push_back(matrix_row(22, {m, 0.0, 0.0, 0.0, m * z, -m * y}));
-    lines.push_back(matrix_row(22, {0.0, m, 0.0, -m * z, 0.0, m * x}));
-    lines.push_back(matrix_row(22, {0.0, 0.0, m, m * y, -m * x, 0.0}));
-    lines.push_back(matrix_row(22, {0.0, -m * z, m * y, m * (y * y + z * z), -m * x * y, -m * x * z}));
-    lines.push_back(matrix_row(22, {m * z, 0.0, -m * x, -m * x * y, m * (x * x + z * z), -m * y * z}));
-    lines.push_back(matrix_row(22, {-m * y, m * x, 0.0, -m * x * z, -m * y * z, m * (x * x + y * y)}));
-    lines.emplace_back("                                                                 S");
-    lines.push_back(matrix_row(43, {1.0, 0.0, 0.0}));
-    lines.push_back(matrix_row(43, {0.0, 1.0, 0.0}));
-    lines.push_back(matrix_row(43, {0.0, 0.0, 1.0}));
     lines.emplace_back("                               DIRECTION");
     lines.emplace_back("                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        Z-C.G.");
     const char *axes[3] = {"X", "Y", "Z"};
@@ -296,23 +277,7 @@ void add_weight_generator(std::vector<std::string> &lines) {
         put_e(row, cg[axis][2], 14);
         lines.push_back(row);
     }
-    lines.emplace_back("                                                                I(S)");
-    lines.push_back(matrix_row(43, {m * (y * y + z * z), -m * x * y, -m * x * z}));
-    lines.push_back(matrix_row(43, {-m * x * y, m * (x * x + z * z), -m * y * z}));
-    lines.push_back(matrix_row(43, {-m * x * z, -m * y * z, m * (x * x + y * y)}));
     lines.emplace_back("");
-}
-
-// Where each heading stands, as 1-based report line numbers.
-struct SectionLines {
-    std::uint64_t eigenvalues = 0, participation = 0, effective_mass = 0, weight = 0;
-};
-
-std::uint64_t line_of(const std::vector<std::string> &lines, std::uint64_t first, const char *marker) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(marker) != std::string::npos)
-            return first + i;
-    return 0;
 }
 
 // The four section pages, each started by a page header; the first page is numbered page.
@@ -476,6 +441,8 @@ int main(int argc, char **argv) {
                      " lines from line %" PRIu64 "\n", section_lines, options.lines, options.sections_at);
         return 2;
     }
+    // Written under another name first, so that a run cut short leaves no
+    // report of the wrong size under the right name.
     const std::string partial = options.output + ".part";
     std::FILE *file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr) {
@@ -484,17 +451,11 @@ int main(int argc, char **argv) {
     }
     ReportWriter writer(file, options.crlf);
     Filler filler;
-    SectionLines where;
     std::string line;
     line.reserve(256);
     while (writer.lines() < options.lines) {
         if (options.sections && writer.lines() + 1 == options.sections_at) {
-            const std::vector<std::string> sections = section_pages(filler.next_page());
-            const std::uint64_t first = options.sections_at;
-            where = {line_of(sections, first, "R E A L   E I G E N V A L U E S"),
-                     line_of(sections, first, "MODAL PARTICIPATION FACTORS"),
-                     line_of(sections, first, "MODAL EFFECTIVE"), line_of(sections, first, "X-C.G.")};
-            for (const auto &section_line : sections)
+            for (const auto &section_line : section_pages(filler.next_page()))
                 writer.line(section_line);
             filler.skip_pages(4);
             filler.restart();
@@ -509,12 +470,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::printf("%s: %" PRIu64 " lines, %" PRIu64 " bytes", options.output.c_str(), writer.lines(), writer.bytes());
-    if (options.sections && where.eigenvalues != 0)
-        std::printf("; headings at lines %" PRIu64 " (eigenvalues), %" PRIu64 " (participation factors), %" PRIu64
-                    " (effective mass), %" PRIu64 " (X-C.G.)",
-                    where.eigenvalues, where.participation, where.effective_mass, where.weight);
+    if (options.sections)
+        std::printf("; the sections from line %" PRIu64 "\n", options.sections_at);
     else
-        std::printf("; no sections");
-    std::printf("\n");
+        std::printf("; no sections\n");
     return 0;
 }
