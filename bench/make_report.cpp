@@ -11,6 +11,9 @@
 // the grid point weight generator's mass block; each is ended by the next
 // page header. Without sections no line holds any of the four headings the
 // program looks for. The output is the same on every run (fixed seed).
+//
+// The bench makes each report once and keeps it, so this is written plainly
+// rather than fast: snprintf for every number, stdio's buffer for the writes.
 
 #include <cerrno>
 #include <cinttypes>
@@ -105,55 +108,30 @@ void pad_to(std::string &line, std::size_t width) {
         line.append(width - line.size(), ' ');
 }
 
-// Appends value right-aligned in width columns.
-void put_int(std::string &line, std::uint64_t value, int width) {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int pad = width - n; pad > 0; --pad)
-        line.push_back(' ');
-    while (n > 0)
-        line.push_back(digits[--n]);
-}
-
-// Appends a random number in Nastran's E format ("-2.468851E-03"),
-// right-aligned in width columns, without going through printf: the filler
-// holds hundreds of millions of them.
-void put_random_e(std::string &line, Random &random, int width, int min_exp, int max_exp,
-                  bool may_be_negative) {
-    const std::uint64_t bits = random.next();
-    const bool negative = may_be_negative && (bits & 1) != 0;
-    std::uint64_t mantissa = 1000000 + (bits >> 8) % 9000000;
-    const int exponent = min_exp + static_cast<int>((bits >> 1) % (max_exp - min_exp + 1));
-    char text[16];
-    int n = 0;
-    if (negative)
-        text[n++] = '-';
-    char digits[7];
-    for (int i = 6; i >= 0; --i, mantissa /= 10)
-        digits[i] = static_cast<char>('0' + mantissa % 10);
-    text[n++] = digits[0];
-    text[n++] = '.';
-    for (int i = 1; i < 7; ++i)
-        text[n++] = digits[i];
-    text[n++] = 'E';
-    text[n++] = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    text[n++] = static_cast<char>('0' + magnitude / 10);
-    text[n++] = static_cast<char>('0' + magnitude % 10);
-    for (int pad = width - n; pad > 0; --pad)
-        line.push_back(' ');
-    line.append(text, static_cast<std::size_t>(n));
-}
-
 // Appends value in C's %E format, right-aligned in width columns.
 void put_e(std::string &line, double value, int width) {
     char text[32];
     std::snprintf(text, sizeof text, "%*E", width, value);
     line.append(text);
+}
+
+// Appends value right-aligned in width columns.
+void put_int(std::string &line, std::uint64_t value, int width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%*" PRIu64, width, value);
+    line.append(text);
+}
+
+// Appends a random number in Nastran's E format ("-2.468851E-03"),
+// right-aligned in width columns: seven digits, the exponent between min_exp
+// and max_exp.
+void put_random_e(std::string &line, Random &random, int width, int min_exp, int max_exp,
+                  bool may_be_negative) {
+    const std::uint64_t bits = random.next();
+    const double digits = static_cast<double>(1000000 + (bits >> 8) % 9000000) / 1e6;
+    const int exponent = min_exp + static_cast<int>((bits >> 1) % (max_exp - min_exp + 1));
+    const double value = digits * std::pow(10.0, exponent);
+    put_e(line, may_be_negative && (bits & 1) != 0 ? -value : value, width);
 }
 
 constexpr int PAGE_LINES = 55;
@@ -293,38 +271,27 @@ std::vector<std::string> section_pages(std::uint64_t page) {
     return lines;
 }
 
-// Builds the report in a large buffer and writes it with fwrite.
+// Writes the report's lines through the file's buffer and counts them.
 class ReportWriter {
 public:
-    ReportWriter(std::FILE *file, bool crlf) : file_(file), eol_(crlf ? "\r\n" : "\n") {
-        buffer_.reserve(FLUSH_AT + 4096);
-    }
+    ReportWriter(std::FILE *file, bool crlf) : file_(file), eol_(crlf ? "\r\n" : "\n") {}
 
     void line(std::string_view text) {
-        buffer_.append(text);
-        buffer_.append(eol_);
-        ++lines_;
-        if (buffer_.size() >= FLUSH_AT)
-            flush();
-    }
-
-    void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+            std::fwrite(eol_.data(), 1, eol_.size(), file_) != eol_.size()) {
             std::perror("make_report: write");
             std::exit(1);
         }
-        bytes_ += buffer_.size();
-        buffer_.clear();
+        ++lines_;
+        bytes_ += text.size() + eol_.size();
     }
 
     std::uint64_t lines() const { return lines_; }
-    std::uint64_t bytes() const { return bytes_ + buffer_.size(); }
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
-    static constexpr std::size_t FLUSH_AT = 8u << 20;
     std::FILE *file_;
     std::string_view eol_;
-    std::string buffer_;
     std::uint64_t lines_ = 0;
     std::uint64_t bytes_ = 0;
 };
@@ -452,7 +419,6 @@ int main(int argc, char **argv) {
     ReportWriter writer(file, options.crlf);
     Filler filler;
     std::string line;
-    line.reserve(256);
     while (writer.lines() < options.lines) {
         if (options.sections && writer.lines() + 1 == options.sections_at) {
             for (const auto &section_line : section_pages(filler.next_page()))
@@ -464,7 +430,6 @@ int main(int argc, char **argv) {
         filler.next(line);
         writer.line(line);
     }
-    writer.flush();
     if (std::fclose(file) != 0 || std::rename(partial.c_str(), options.output.c_str()) != 0) {
         std::fprintf(stderr, "make_report: cannot finish %s: %s\n", options.output.c_str(), std::strerror(errno));
         return 1;
