@@ -2,7 +2,7 @@
 // the scanner's block size and nothing else, BYTES bytes in all, going back to
 // the first byte whenever the report ends, as the passes' rewinds do. No
 // search can be faster than getting the same bytes out of the page cache.
-// bench/run.sh passes the number of bytes f06modes read from the report.
+// bench/throughput.sh passes the number of bytes f06modes read from the report.
 //
 //   floor REPORT BYTES [OFFSET]
 //

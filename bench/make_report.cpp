@@ -11,6 +11,9 @@
 // the grid point weight generator's mass block; each is ended by the next
 // page header. Without sections no line holds any of the four headings the
 // program looks for. The output is the same on every run (fixed seed).
+//
+// The bench makes each report once and keeps it, so this is written plainly
+// rather than fast: snprintf for every number, stdio's buffer for the writes.
 
 #include <cerrno>
 #include <cinttypes>
@@ -105,55 +108,30 @@ void pad_to(std::string &line, std::size_t width) {
         line.append(width - line.size(), ' ');
 }
 
-// Appends value right-aligned in width columns.
-void put_int(std::string &line, std::uint64_t value, int width) {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int pad = width - n; pad > 0; --pad)
-        line.push_back(' ');
-    while (n > 0)
-        line.push_back(digits[--n]);
-}
-
-// Appends a random number in Nastran's E format ("-2.468851E-03"),
-// right-aligned in width columns, without going through printf: the filler
-// holds hundreds of millions of them.
-void put_random_e(std::string &line, Random &random, int width, int min_exp, int max_exp,
-                  bool may_be_negative) {
-    const std::uint64_t bits = random.next();
-    const bool negative = may_be_negative && (bits & 1) != 0;
-    std::uint64_t mantissa = 1000000 + (bits >> 8) % 9000000;
-    const int exponent = min_exp + static_cast<int>((bits >> 1) % (max_exp - min_exp + 1));
-    char text[16];
-    int n = 0;
-    if (negative)
-        text[n++] = '-';
-    char digits[7];
-    for (int i = 6; i >= 0; --i, mantissa /= 10)
-        digits[i] = static_cast<char>('0' + mantissa % 10);
-    text[n++] = digits[0];
-    text[n++] = '.';
-    for (int i = 1; i < 7; ++i)
-        text[n++] = digits[i];
-    text[n++] = 'E';
-    text[n++] = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    text[n++] = static_cast<char>('0' + magnitude / 10);
-    text[n++] = static_cast<char>('0' + magnitude % 10);
-    for (int pad = width - n; pad > 0; --pad)
-        line.push_back(' ');
-    line.append(text, static_cast<std::size_t>(n));
-}
-
 // Appends value in C's %E format, right-aligned in width columns.
 void put_e(std::string &line, double value, int width) {
     char text[32];
     std::snprintf(text, sizeof text, "%*E", width, value);
     line.append(text);
+}
+
+// Appends value right-aligned in width columns.
+void put_int(std::string &line, std::uint64_t value, int width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%*" PRIu64, width, value);
+    line.append(text);
+}
+
+// Appends a random number in Nastran's E format ("-2.468851E-03"),
+// right-aligned in width columns: seven digits, the exponent between min_exp
+// and max_exp.
+void put_random_e(std::string &line, Random &random, int width, int min_exp, int max_exp,
+                  bool may_be_negative) {
+    const std::uint64_t bits = random.next();
+    const double digits = static_cast<double>(1000000 + (bits >> 8) % 9000000) / 1e6;
+    const int exponent = min_exp + static_cast<int>((bits >> 1) % (max_exp - min_exp + 1));
+    const double value = digits * std::pow(10.0, exponent);
+    put_e(line, may_be_negative && (bits & 1) != 0 ? -value : value, width);
 }
 
 constexpr int PAGE_LINES = 55;
@@ -256,33 +234,14 @@ void add_effective_mass(std::vector<std::string> &lines) {
     lines.emplace_back("");
 }
 
-// One row of a matrix in the weight generator's "* ... *" layout.
-std::string matrix_row(int indent, const std::vector<double> &values) {
-    std::string row(static_cast<std::size_t>(indent), ' ');
-    put(row, "*");
-    for (double value : values)
-        put_e(row, value, 14);
-    put(row, " *");
-    return row;
-}
-
+// The weight generator's title and its mass block: the lines the rigid-body
+// mass pass reads (the M O, S and I(S) matrices around them are left out).
 void add_weight_generator(std::vector<std::string> &lines) {
     const double m = RIGID_MASS;
     const double x = 2.0e+01, y = 1.5e+01, z = -6.0e-01;
     lines.emplace_back("                                           O U T P U T   F R O M   G R I D   P O I N T"
                        "   W E I G H T   G E N E R A T O R");
     lines.emplace_back("0                                                     REFERENCE POINT =        0");
-    lines.emplace_back("                                                                M O");
-    lines.push_back(matrix_row(22, {m, 0.0, 0.0, 0.0, m * z, -m * y}));
-    lines.push_back(matrix_row(22, {0.0, m, 0.0, -m * z, 0.0, m * x}));
-    lines.push_back(matrix_row(22, {0.0, 0.0, m, m * y, -m * x, 0.0}));
-    lines.push_back(matrix_row(22, {0.0, -m * z, m * y, m * (y * y + z * z), -m * x * y, -m * x * z}));
-    lines.push_back(matrix_row(22, {m * z, 0.0, -m * x, -m * x * y, m * (x * x + z * z), -m * y * z}));
-    lines.push_back(matrix_row(22, {-m * y, m * x, 0.0, -m * x * z, -m * y * z, m * (x * x + y * y)}));
-    lines.emplace_back("                                                                 S");
-    lines.push_back(matrix_row(43, {1.0, 0.0, 0.0}));
-    lines.push_back(matrix_row(43, {0.0, 1.0, 0.0}));
-    lines.push_back(matrix_row(43, {0.0, 0.0, 1.0}));
     lines.emplace_back("                               DIRECTION");
     lines.emplace_back("                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        Z-C.G.");
     const char *axes[3] = {"X", "Y", "Z"};
@@ -296,23 +255,7 @@ void add_weight_generator(std::vector<std::string> &lines) {
         put_e(row, cg[axis][2], 14);
         lines.push_back(row);
     }
-    lines.emplace_back("                                                                I(S)");
-    lines.push_back(matrix_row(43, {m * (y * y + z * z), -m * x * y, -m * x * z}));
-    lines.push_back(matrix_row(43, {-m * x * y, m * (x * x + z * z), -m * y * z}));
-    lines.push_back(matrix_row(43, {-m * x * z, -m * y * z, m * (x * x + y * y)}));
     lines.emplace_back("");
-}
-
-// Where each heading stands, as 1-based report line numbers.
-struct SectionLines {
-    std::uint64_t eigenvalues = 0, participation = 0, effective_mass = 0, weight = 0;
-};
-
-std::uint64_t line_of(const std::vector<std::string> &lines, std::uint64_t first, const char *marker) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(marker) != std::string::npos)
-            return first + i;
-    return 0;
 }
 
 // The four section pages, each started by a page header; the first page is numbered page.
@@ -328,38 +271,27 @@ std::vector<std::string> section_pages(std::uint64_t page) {
     return lines;
 }
 
-// Builds the report in a large buffer and writes it with fwrite.
+// Writes the report's lines through the file's buffer and counts them.
 class ReportWriter {
 public:
-    ReportWriter(std::FILE *file, bool crlf) : file_(file), eol_(crlf ? "\r\n" : "\n") {
-        buffer_.reserve(FLUSH_AT + 4096);
-    }
+    ReportWriter(std::FILE *file, bool crlf) : file_(file), eol_(crlf ? "\r\n" : "\n") {}
 
     void line(std::string_view text) {
-        buffer_.append(text);
-        buffer_.append(eol_);
-        ++lines_;
-        if (buffer_.size() >= FLUSH_AT)
-            flush();
-    }
-
-    void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+            std::fwrite(eol_.data(), 1, eol_.size(), file_) != eol_.size()) {
             std::perror("make_report: write");
             std::exit(1);
         }
-        bytes_ += buffer_.size();
-        buffer_.clear();
+        ++lines_;
+        bytes_ += text.size() + eol_.size();
     }
 
     std::uint64_t lines() const { return lines_; }
-    std::uint64_t bytes() const { return bytes_ + buffer_.size(); }
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
-    static constexpr std::size_t FLUSH_AT = 8u << 20;
     std::FILE *file_;
     std::string_view eol_;
-    std::string buffer_;
     std::uint64_t lines_ = 0;
     std::uint64_t bytes_ = 0;
 };
@@ -476,6 +408,8 @@ int main(int argc, char **argv) {
                      " lines from line %" PRIu64 "\n", section_lines, options.lines, options.sections_at);
         return 2;
     }
+    // Written under another name first, so that a run cut short leaves no
+    // report of the wrong size under the right name.
     const std::string partial = options.output + ".part";
     std::FILE *file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr) {
@@ -484,17 +418,10 @@ int main(int argc, char **argv) {
     }
     ReportWriter writer(file, options.crlf);
     Filler filler;
-    SectionLines where;
     std::string line;
-    line.reserve(256);
     while (writer.lines() < options.lines) {
         if (options.sections && writer.lines() + 1 == options.sections_at) {
-            const std::vector<std::string> sections = section_pages(filler.next_page());
-            const std::uint64_t first = options.sections_at;
-            where = {line_of(sections, first, "R E A L   E I G E N V A L U E S"),
-                     line_of(sections, first, "MODAL PARTICIPATION FACTORS"),
-                     line_of(sections, first, "MODAL EFFECTIVE"), line_of(sections, first, "X-C.G.")};
-            for (const auto &section_line : sections)
+            for (const auto &section_line : section_pages(filler.next_page()))
                 writer.line(section_line);
             filler.skip_pages(4);
             filler.restart();
@@ -503,18 +430,14 @@ int main(int argc, char **argv) {
         filler.next(line);
         writer.line(line);
     }
-    writer.flush();
     if (std::fclose(file) != 0 || std::rename(partial.c_str(), options.output.c_str()) != 0) {
         std::fprintf(stderr, "make_report: cannot finish %s: %s\n", options.output.c_str(), std::strerror(errno));
         return 1;
     }
     std::printf("%s: %" PRIu64 " lines, %" PRIu64 " bytes", options.output.c_str(), writer.lines(), writer.bytes());
-    if (options.sections && where.eigenvalues != 0)
-        std::printf("; headings at lines %" PRIu64 " (eigenvalues), %" PRIu64 " (participation factors), %" PRIu64
-                    " (effective mass), %" PRIu64 " (X-C.G.)",
-                    where.eigenvalues, where.participation, where.effective_mass, where.weight);
+    if (options.sections)
+        std::printf("; the sections from line %" PRIu64 "\n", options.sections_at);
     else
-        std::printf("; no sections");
-    std::printf("\n");
+        std::printf("; no sections\n");
     return 0;
 }
