@@ -46,7 +46,8 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    print_found("R E A L   E I G E N V A L U E S", search(report, "R E A L   E I G E N V A L U E S", 10000000));
+    print_found("R E A L   E I G E N V A L U E S",
+                search(report, "R E A L   E I G E N V A L U E S", 10000000));
 
     print_found("MODAL PARTICIPATION FACTORS", search(report, "MODAL PARTICIPATION FACTORS", 1000000));
     rewind(report);

@@ -161,10 +161,12 @@ double frequency(int mode) {
 void add_eigenvalue_table(std::vector<std::string> &lines) {
     lines.emplace_back(" ");
     lines.emplace_back("                                              R E A L   E I G E N V A L U E S");
-    lines.emplace_back("   MODE    EXTRACTION      EIGENVALUE            RADIANS             CYCLES"
-                       "            GENERALIZED         GENERALIZED");
-    lines.emplace_back("    NO.       ORDER                                                        "
-                       "               MASS              STIFFNESS");
+    lines.emplace_back(
+        "   MODE    EXTRACTION      EIGENVALUE            RADIANS             CYCLES"
+        "            GENERALIZED         GENERALIZED");
+    lines.emplace_back(
+        "    NO.       ORDER                                                        "
+        "               MASS              STIFFNESS");
     for (int mode = 1; mode <= MODE_COUNT; ++mode) {
         const double radians = 2.0 * PI * frequency(mode);
         std::string row;
@@ -184,8 +186,9 @@ void add_modal_table_heading(std::vector<std::string> &lines, const char *headin
     lines.emplace_back("");
     lines.emplace_back(heading);
     lines.emplace_back("");
-    lines.emplace_back("    MODE     FREQUENCY               T1                T2                T3"
-                       "                R1                R2                R3");
+    lines.emplace_back(
+        "    MODE     FREQUENCY               T1                T2                T3"
+        "                R1                R2                R3");
     lines.emplace_back("     NO.");
     lines.emplace_back("");
 }
@@ -197,7 +200,8 @@ double cell(int mode, int column, bool signed_value) {
 }
 
 void add_participation_factors(std::vector<std::string> &lines) {
-    add_modal_table_heading(lines, "                                                     MODAL PARTICIPATION FACTORS");
+    add_modal_table_heading(
+        lines, "                                                     MODAL PARTICIPATION FACTORS");
     for (int mode = 1; mode <= MODE_COUNT; ++mode) {
         std::string row;
         put_int(row, static_cast<std::uint64_t>(mode), 8);
@@ -211,7 +215,8 @@ void add_participation_factors(std::vector<std::string> &lines) {
 }
 
 void add_effective_mass(std::vector<std::string> &lines) {
-    add_modal_table_heading(lines, "                                                         MODAL EFFECTIVE MASS   ");
+    add_modal_table_heading(
+        lines, "                                                         MODAL EFFECTIVE MASS   ");
     double totals[6] = {};
     for (int mode = 1; mode <= MODE_COUNT; ++mode) {
         std::string row;
@@ -239,11 +244,14 @@ void add_effective_mass(std::vector<std::string> &lines) {
 void add_weight_generator(std::vector<std::string> &lines) {
     const double m = RIGID_MASS;
     const double x = 2.0e+01, y = 1.5e+01, z = -6.0e-01;
-    lines.emplace_back("                                           O U T P U T   F R O M   G R I D   P O I N T"
-                       "   W E I G H T   G E N E R A T O R");
+    lines.emplace_back(
+        "                                           O U T P U T   F R O M   G R I D   P O I N T"
+        "   W E I G H T   G E N E R A T O R");
     lines.emplace_back("0                                                     REFERENCE POINT =        0");
     lines.emplace_back("                               DIRECTION");
-    lines.emplace_back("                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        Z-C.G.");
+    lines.emplace_back(
+        "                          MASS AXIS SYSTEM (S)     MASS              X-C.G.        Y-C.G.        "
+        "Z-C.G.");
     const char *axes[3] = {"X", "Y", "Z"};
     const double cg[3][3] = {{0.0, y, z}, {x, 0.0, z}, {x, y, 0.0}};
     for (int axis = 0; axis < 3; ++axis) {
@@ -261,8 +269,8 @@ void add_weight_generator(std::vector<std::string> &lines) {
 // The four section pages, each started by a page header; the first page is numbered page.
 std::vector<std::string> section_pages(std::uint64_t page) {
     std::vector<std::string> lines;
-    void (*const builders[4])(std::vector<std::string> &) = {
-        add_eigenvalue_table, add_participation_factors, add_effective_mass, add_weight_generator};
+    void (*const builders[4])(std::vector<std::string> &) = {add_eigenvalue_table, add_participation_factors,
+                                                             add_effective_mass, add_weight_generator};
     for (auto build : builders) {
         for (auto &line : page_header(page++))
             lines.push_back(std::move(line));
@@ -327,12 +335,15 @@ private:
         // One page in three is stress output; the rest are mode shapes.
         stress_page_ = random_.below(3) == 0;
         if (stress_page_) {
-            page_top_.emplace_back("                         S T R E S S E S   I N   Q U A D R I L A T E R A L"
-                                   "   E L E M E N T S   ( Q U A D 4 )");
-            page_top_.emplace_back("  ELEMENT      FIBER               STRESSES IN ELEMENT COORD SYSTEM"
-                                   "             PRINCIPAL STRESSES (ZERO SHEAR)");
-            page_top_.emplace_back("    ID.       DISTANCE           NORMAL-X       NORMAL-Y      SHEAR-XY"
-                                   "       ANGLE         MAJOR           MINOR        VON MISES");
+            page_top_.emplace_back(
+                "                         S T R E S S E S   I N   Q U A D R I L A T E R A L"
+                "   E L E M E N T S   ( Q U A D 4 )");
+            page_top_.emplace_back(
+                "  ELEMENT      FIBER               STRESSES IN ELEMENT COORD SYSTEM"
+                "             PRINCIPAL STRESSES (ZERO SHEAR)");
+            page_top_.emplace_back(
+                "    ID.       DISTANCE           NORMAL-X       NORMAL-Y      SHEAR-XY"
+                "       ANGLE         MAJOR           MINOR        VON MISES");
             return;
         }
         if (++pages_of_mode_ == 40)
@@ -347,8 +358,9 @@ private:
         page_top_.push_back(eigenvalue);
         page_top_.push_back(cycles);
         page_top_.emplace_back(" ");
-        page_top_.emplace_back("      POINT ID.   TYPE          T1             T2             T3"
-                               "             R1             R2             R3");
+        page_top_.emplace_back(
+            "      POINT ID.   TYPE          T1             T2             T3"
+            "             R1             R2             R3");
     }
 
     // "           101      G      2.248901E-02  ...", sometimes with a zero
@@ -404,8 +416,10 @@ int main(int argc, char **argv) {
     const Options options = parse_options(argc, argv);
     const std::uint64_t section_lines = section_pages(1).size();
     if (options.sections && options.sections_at - 1 + section_lines > options.lines) {
-        std::fprintf(stderr, "make_report: the %" PRIu64 " section lines do not fit in %" PRIu64
-                     " lines from line %" PRIu64 "\n", section_lines, options.lines, options.sections_at);
+        std::fprintf(stderr,
+                     "make_report: the %" PRIu64 " section lines do not fit in %" PRIu64
+                     " lines from line %" PRIu64 "\n",
+                     section_lines, options.lines, options.sections_at);
         return 2;
     }
     // Written under another name first, so that a run cut short leaves no
@@ -431,10 +445,12 @@ int main(int argc, char **argv) {
         writer.line(line);
     }
     if (std::fclose(file) != 0 || std::rename(partial.c_str(), options.output.c_str()) != 0) {
-        std::fprintf(stderr, "make_report: cannot finish %s: %s\n", options.output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make_report: cannot finish %s: %s\n", options.output.c_str(),
+                     std::strerror(errno));
         return 1;
     }
-    std::printf("%s: %" PRIu64 " lines, %" PRIu64 " bytes", options.output.c_str(), writer.lines(), writer.bytes());
+    std::printf("%s: %" PRIu64 " lines, %" PRIu64 " bytes", options.output.c_str(), writer.lines(),
+                writer.bytes());
     if (options.sections)
         std::printf("; the sections from line %" PRIu64 "\n", options.sections_at);
     else

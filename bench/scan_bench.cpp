@@ -32,11 +32,12 @@ long open_report() {
             number % 55 == 0
                 ? std::snprintf(line, sizeof line,
                                 "1    BENCH PLATE       DECEMBER  11, 2026  NX NASTRAN  12/11/26   "
-                                "PAGE %8ld\n", number / 55)
+                                "PAGE %8ld\n",
+                                number / 55)
                 : std::snprintf(line, sizeof line,
                                 "      %8ld      G     %13.6E  %13.6E  %13.6E  %13.6E  %13.6E  "
-                                "%13.6E\n", number, number * 1e-3, -number * 2e-4, 0.5, 1e-9,
-                                number * 3e-6, -7.25);
+                                "%13.6E\n",
+                                number, number * 1e-3, -number * 2e-4, 0.5, 1e-9, number * 3e-6, -7.25);
         std::fwrite(line, 1, static_cast<std::size_t>(length), report);
         bytes += length;
     }
@@ -75,15 +76,16 @@ BENCHMARK(search_without_finding)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // pass (1), which watch for other markers besides their heading.
 void search_watching(benchmark::State &state) {
     static constexpr std::array<const char *, 1> SUPERELEMENT = {"SUPERELEMENT"};
-    static constexpr std::array<const char *, 3> WEIGHTS = {"WTMASS", "W E I G H T", "DEGREES OF FREEDOM SET ="};
+    static constexpr std::array<const char *, 3> WEIGHTS = {"WTMASS", "W E I G H T",
+                                                            "DEGREES OF FREEDOM SET ="};
     const long bytes = open_report();
     const bool frequencies = state.range(0) == 0;
     for (auto _ : state) {
         rewind_report();
         int searched = 0;
-        benchmark::DoNotOptimize(frequencies
-                                     ? search_report("R E A L   E I G E N V A L U E S", searched, INT_MAX, SUPERELEMENT)
-                                     : search_report("X-C.G.", searched, INT_MAX, WEIGHTS));
+        benchmark::DoNotOptimize(
+            frequencies ? search_report("R E A L   E I G E N V A L U E S", searched, INT_MAX, SUPERELEMENT)
+                        : search_report("X-C.G.", searched, INT_MAX, WEIGHTS));
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
