@@ -14,6 +14,7 @@
 
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
+#include "scan/skim.h"
 
 namespace {
 
@@ -58,19 +59,20 @@ void read_every_line(benchmark::State &state) {
 }
 BENCHMARK(read_every_line)->Unit(benchmark::kMillisecond);
 
-// Along each scan path: 0 line by line, 1 SSE2 where the build has it.
+// Along each scan path: 0 line by line, 1 SSE2, 2 AVX's encoding of it, as
+// far as the build and the processor have them.
 void search_without_finding(benchmark::State &state) {
     const long bytes = open_report();
-    scan_path = std::min(static_cast<ScanPath>(state.range(0)), WIDEST_SCAN_PATH);
+    scan_path = std::min(static_cast<ScanPath>(state.range(0)), widest_scan_path());
     for (auto _ : state) {
         rewind_report();
         int searched = 0;
         benchmark::DoNotOptimize(search_report("MODAL EFFECTIVE", searched, INT_MAX));
     }
-    scan_path = WIDEST_SCAN_PATH;
+    scan_path = widest_scan_path();
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(search_without_finding)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_without_finding)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The searches of the natural frequency pass (0) and of the rigid-body mass
 // pass (1), which watch for other markers besides their heading.

@@ -3,9 +3,9 @@
 // skims, offsets and returns to them, rewinds, line parses and word
 // conversions. Every step is checked against the tests' model of the
 // report's lines (tests/support/report_model.h), and the whole run is done
-// twice, once with the heading search on the widest scan path (the SSE2 skim
-// where the build has it) and once on the line-by-line path: both must stop
-// at the same lines with the same results and counts.
+// once on the line-by-line path and again on each skimming scan path this
+// processor has (SSE2, and AVX's encoding of it): all must stop at the same
+// lines with the same results and counts.
 //
 // Input layout: the report is the front of the input; the operations are
 // taken from its end (FuzzedDataProvider's integers come from the back). A
@@ -418,12 +418,12 @@ private:
 
     // One skim from the read position, checked against its contract: whole
     // lines, each one read, none holding a marker, at most the limit. It
-    // moves nothing.
+    // moves nothing. The run on the line-by-line path skims with SSE2.
     int skim(const Operation &op) {
         const std::vector<std::string_view> markers = skim_markers(op);
         const char *begin = report_.padded.data() + model_.position();
-        const Skimmed passed =
-            skim_lines(begin, report_.padded.data() + report_.bytes.size(), markers, op.limit);
+        const Skimmed passed = skim_lines(begin, report_.padded.data() + report_.bytes.size(), markers,
+                                          op.limit, std::max(scan_path, ScanPath::sse2));
         check(passed.lines >= 0 && passed.lines <= std::max(op.limit, 0), "skim within its limit");
         ReportModel lines(report_.bytes);
         lines.move_to(model_.position());
@@ -597,8 +597,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file_slots[SLOT_REPORT] = FileSlot{"fuzz report", stream, false};
 
     const std::vector<Step> line_by_line = run_all(report, padding.size(), ops, ScanPath::line_by_line);
-    check(run_all(report, padding.size(), ops, WIDEST_SCAN_PATH) == line_by_line,
-          "search_report on the widest scan path ends where the line-by-line path ends");
+    for (const ScanPath path : {ScanPath::sse2, ScanPath::avx})
+        if (path <= widest_scan_path())
+            check(run_all(report, padding.size(), ops, path) == line_by_line,
+                  "search_report on each skimming path ends where the line-by-line path ends");
     check(!file_slots[SLOT_REPORT].read_failed, "no read error on the report");
 
     std::fclose(stream);

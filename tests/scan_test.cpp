@@ -54,7 +54,7 @@ WordField word(const std::string &text) {
 // and empty word fields. A test may set scan_path; the widest is put back.
 class ScanTest : public ::testing::Test {
 protected:
-    ~ScanTest() override { scan_path = WIDEST_SCAN_PATH; }
+    ~ScanTest() override { scan_path = widest_scan_path(); }
     // Closes the report open before, if any: a test may open one per case.
     void open_report(const std::string &bytes) {
         close_report();
@@ -356,15 +356,30 @@ TEST_F(ScanTest, FailedReturnActsAsTheEndAndIsRemembered) {
 
 /* ---------------------------------------------------------- search ---- */
 
-// The ways the heading search can go through the report in this build.
+// The ways the heading search can go through the report in this build on
+// this processor.
 std::vector<ScanPath> scan_paths() {
-    if (WIDEST_SCAN_PATH == ScanPath::line_by_line)
-        return {ScanPath::line_by_line};
-    return {ScanPath::line_by_line, WIDEST_SCAN_PATH};
+    std::vector<ScanPath> paths = {ScanPath::line_by_line};
+    for (const ScanPath path : {ScanPath::sse2, ScanPath::avx})
+        if (path <= widest_scan_path())
+            paths.push_back(path);
+    return paths;
+}
+
+// The ways the skim can go: the scan paths but the line-by-line one. A
+// build without SSE2 has a skim too, which passes nothing.
+std::vector<ScanPath> skim_paths() {
+    std::vector<ScanPath> paths = scan_paths();
+    paths.erase(paths.begin());
+    return paths.empty() ? std::vector<ScanPath>{ScanPath::sse2} : paths;
 }
 
 const char *path_name(ScanPath path) {
-    return path == ScanPath::line_by_line ? "line-by-line scan path" : "SSE2 scan path";
+    switch (path) {
+    case ScanPath::line_by_line: return "line-by-line scan path";
+    case ScanPath::sse2: return "SSE2 scan path";
+    default: return "AVX scan path";
+    }
 }
 
 // A search for "X-C.G.", watching for the markers in watched.
@@ -604,9 +619,9 @@ public:
     // What one skim from `from` passed, checked against the contract skim.h
     // states: whole lines as reading them delivers them, none longer than a
     // read or holding a marker, at most max_lines.
-    Skimmed expect_skim_within_contract(std::size_t from, int max_lines) const {
+    Skimmed expect_skim_within_contract(std::size_t from, int max_lines, ScanPath path) const {
         const Skimmed passed =
-            skim_lines(bytes_.data() + from, bytes_.data() + report_.size(), markers_, max_lines);
+            skim_lines(bytes_.data() + from, bytes_.data() + report_.size(), markers_, max_lines, path);
         EXPECT_GE(passed.lines, 0);
         EXPECT_LE(passed.lines, std::max(max_lines, 0));
         ReportModel model(report_);
@@ -648,7 +663,8 @@ TEST(Skim, PassesOnlyWholeLinesWithoutAMarker) {
         ReportModel model(report);
         for (std::size_t from = 0; !model.at_end(); model.read(), from = model.position())
             for (const int max_lines : {0, 1, 127, 128, 300, 1'000'000})
-                skimmed.expect_skim_within_contract(from, max_lines);
+                for (const ScanPath path : skim_paths())
+                    skimmed.expect_skim_within_contract(from, max_lines, path);
     }
 }
 
@@ -682,11 +698,14 @@ TEST(Skim, StopsAtMarkersAndLongLinesAndTheLimit) {
         {"empty lines up to a limit", std::string(1000, '\n'), {"X-C.G."}, 256},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const Skimmed passed = SkimmedReport(c.report, c.markers).expect_skim_within_contract(0, c.max_lines);
-        // It may stop early, but it passes most of 64 lines of 64 bytes.
-        if (WIDEST_SCAN_PATH != ScanPath::line_by_line) {
-            EXPECT_GE(passed.lines, std::min(c.max_lines, 64) - 4);
+        for (const ScanPath path : skim_paths()) {
+            SCOPED_TRACE(c.what + ", " + path_name(path));
+            const Skimmed passed =
+                SkimmedReport(c.report, c.markers).expect_skim_within_contract(0, c.max_lines, path);
+            // It may stop early, but it passes most of 64 lines of 64 bytes.
+            if (widest_scan_path() != ScanPath::line_by_line) {
+                EXPECT_GE(passed.lines, std::min(c.max_lines, 64) - 4);
+            }
         }
     }
 }
@@ -699,7 +718,7 @@ TEST(Skim, MarkersOutsideTheContractAreRefused) {
     const std::vector<std::vector<std::string_view>> refused = {
         {}, {""}, {"X-C.G.", "a\nb"}, {too_long}, {"A", "B", "C", "D", "E"}};
     for (const std::vector<std::string_view> &markers : refused)
-        EXPECT_DEATH(skim_lines(report.data(), report.data(), markers, 10), "markers_fit");
+        EXPECT_DEATH(skim_lines(report.data(), report.data(), markers, 10, ScanPath::sse2), "markers_fit");
 }
 #endif
 

@@ -146,7 +146,8 @@ namespace {
 // the last line passed into report_line, as reading them would have.
 void skim_block(std::span<const std::string_view> markers, int &searched, int limit) {
     const char *const start = ahead.bytes.data() + ahead.next;
-    const Skimmed passed = skim_lines(start, ahead.bytes.data() + ahead.end, markers, limit - searched);
+    const Skimmed passed =
+        skim_lines(start, ahead.bytes.data() + ahead.end, markers, limit - searched, scan_path);
     if (passed.lines == 0)
         return;
     const char *const end = start + passed.bytes;
@@ -163,7 +164,7 @@ bool line_has_any(std::span<const char *const> markers) {
 
 }  // namespace
 
-ScanPath scan_path = WIDEST_SCAN_PATH;
+ScanPath scan_path = widest_scan_path();
 
 Found search_report(const char *heading, int &searched, int limit, std::span<const char *const> watched) {
     std::array<std::string_view, SKIM_MARKERS_MAX> markers{heading};
@@ -172,7 +173,7 @@ Found search_report(const char *heading, int &searched, int limit, std::span<con
     const auto skimmed = std::span(markers).first(watched.size() + 1);
     assert(markers_fit(skimmed));
     for (;; ++searched) {
-        if (scan_path == ScanPath::sse2)
+        if (scan_path != ScanPath::line_by_line)
             skim_block(skimmed, searched, limit);
         if (searched >= limit || !read_report_line())
             return Found::nothing;

@@ -51,16 +51,13 @@ enum class Found { nothing, heading, watched };
 // line; nothing when the limit is reached or the report ends.
 Found search_report(const char *heading, int &searched, int limit, std::span<const char *const> watched = {});
 
-// How the heading search goes through the report: line by line, or, with
-// SSE2, which every x86-64 has, skimming (scan/skim.h) past the lines that
-// cannot hold the heading or a watched marker. Both stop at the same lines;
-// scan_path is the widest the build has, and tests try each.
-enum class ScanPath { line_by_line, sse2 };
-#if defined(__SSE2__)
-inline constexpr ScanPath WIDEST_SCAN_PATH = ScanPath::sse2;
-#else
-inline constexpr ScanPath WIDEST_SCAN_PATH = ScanPath::line_by_line;
-#endif
+// How the heading search goes through the report: line by line, or skimming
+// (scan/skim.h) past the lines that cannot hold the heading or a watched
+// marker, with SSE2, which every x86-64 has, or with the same instructions in
+// AVX's encoding where the processor has AVX. All stop at the same lines;
+// scan_path starts as the widest this build and processor can take
+// (widest_scan_path() in scan/skim.h), and tests try each.
+enum class ScanPath { line_by_line, sse2, avx };
 extern ScanPath scan_path;
 
 // Whether the marker occurs in report_line, before its first zero byte.

@@ -1,6 +1,6 @@
-// Skimming report lines: 128 bytes at a time with SSE2, counting newlines and
-// looking for a key byte of each marker; everything else is left to the
-// line-by-line read.
+// Skimming report lines: 128 bytes at a time with SSE2 (in SSE2's or AVX's
+// encoding), counting newlines and looking for a key byte of each marker;
+// everything else is left to the line-by-line read.
 
 #include "scan/skim.h"
 
@@ -155,9 +155,11 @@ constexpr std::array<bool, 256> MAY_OUTRUN_A_READ = [] {
 // quarters to `quarters`. Returns where it stopped. KEYS is the number of key
 // bytes, so that their compares are unrolled; they and the sums are kept in
 // locals, which the compiler keeps in registers (a few per cent faster).
+// Always inlined, so that each encoding below compiles it as its own.
 template <std::size_t KEYS>
-const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
-                        std::uint32_t &quarters) {
+[[gnu::always_inline]] inline const char *skim_chunks(const char *at, std::ptrdiff_t chunks,
+                                                      const Watch &watch, __m128i &counts,
+                                                      std::uint32_t &quarters) {
     const __m128i newline = _mm_set1_epi8('\n');
     __m128i key[KEYS];
     std::copy_n(watch.keys, KEYS, key);
@@ -186,22 +188,40 @@ const char *skim_chunks(const char *at, std::ptrdiff_t chunks, const Watch &watc
     return at;
 }
 
-// skim_chunks for the number of key bytes the watch has.
-auto skim_chunks_of(const Watch &watch) {
+template <std::size_t KEYS>
+const char *skim_chunks_sse2(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
+                             std::uint32_t &quarters) {
+    return skim_chunks<KEYS>(at, chunks, watch, counts, quarters);
+}
+
+// The same instructions in AVX's encoding: three operands, so a compare
+// needs no copy of the register it would overwrite (a fifth fewer
+// instructions with three key bytes).
+template <std::size_t KEYS>
+[[gnu::target("avx")]] const char *skim_chunks_avx(const char *at, std::ptrdiff_t chunks, const Watch &watch,
+                                                   __m128i &counts, std::uint32_t &quarters) {
+    return skim_chunks<KEYS>(at, chunks, watch, counts, quarters);
+}
+
+// The skim loop for the number of key bytes the watch has, in the path's encoding.
+auto skim_chunks_of(const Watch &watch, ScanPath path) {
+    const bool avx = path == ScanPath::avx;
     switch (watch.key_count) {
-    case 1: return skim_chunks<1>;
-    case 2: return skim_chunks<2>;
-    case 3: return skim_chunks<3>;
-    default: return skim_chunks<4>;
+    case 1: return avx ? skim_chunks_avx<1> : skim_chunks_sse2<1>;
+    case 2: return avx ? skim_chunks_avx<2> : skim_chunks_sse2<2>;
+    case 3: return avx ? skim_chunks_avx<3> : skim_chunks_sse2<3>;
+    default: return avx ? skim_chunks_avx<4> : skim_chunks_sse2<4>;
     }
 }
 
 }  // namespace
 
 Skimmed skim_lines(const char *begin, const char *end, std::span<const std::string_view> markers,
-                   int max_lines) {
+                   int max_lines, ScanPath path) {
     assert(markers_fit(markers));
+    assert(path == ScanPath::sse2 || (path == ScanPath::avx && widest_scan_path() == ScanPath::avx));
     const Watch watch = watch_for(markers);
+    const auto skim_chunks_here = skim_chunks_of(watch, path);
     const char *at = begin;
     int lines = 0;
     std::uint32_t quarters = ~0U;  // begin begins a line
@@ -212,7 +232,7 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
         if (chunks <= 0)
             break;
         __m128i counts = _mm_setzero_si128();
-        const char *stop = skim_chunks_of(watch)(at, chunks, watch, counts, quarters);
+        const char *stop = skim_chunks_here(at, chunks, watch, counts, quarters);
         lines += lane_sum(counts);
         const bool passed_all = stop == at + chunks * CHUNK;
         at = stop;
@@ -222,12 +242,23 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
     return {static_cast<std::size_t>(after_last_newline(begin, at) - begin), lines};
 }
 
+ScanPath widest_scan_path() {
+    // Called while the program starts, maybe before the compiler's run-time
+    // library has noted what the processor has.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") ? ScanPath::avx : ScanPath::sse2;
+}
+
 #else
 
 Skimmed skim_lines(const char *, const char *, [[maybe_unused]] std::span<const std::string_view> markers,
-                   int) {
+                   int, ScanPath) {
     assert(markers_fit(markers));
     return {0, 0};
+}
+
+ScanPath widest_scan_path() {
+    return ScanPath::line_by_line;
 }
 
 #endif

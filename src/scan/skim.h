@@ -25,9 +25,16 @@ struct Skimmed {
 // SKIM_MARKERS_MAX). It may stop early, before any line, but never late:
 // every line it passes is one that reading line by line would deliver whole
 // and find none of the markers in. It reads at most MARKER_MAX - 1 bytes past
-// end. Without SSE2, which every x86-64 has, it passes nothing.
+// end. path is ScanPath::sse2, or ScanPath::avx where widest_scan_path()
+// allows it: the same skim in AVX's three-operand encoding, which spares the
+// register copies of SSE2's two-operand compares. Without SSE2, which every
+// x86-64 has, it passes nothing.
 Skimmed skim_lines(const char *begin, const char *end, std::span<const std::string_view> markers,
-                   int max_lines);
+                   int max_lines, ScanPath path);
+
+// The widest scan path this build and this processor can take: avx, sse2, or
+// line_by_line where the build has no SSE2.
+ScanPath widest_scan_path();
 
 // Whether the markers keep the contract above; the builds with assertions on
 // check it.
