@@ -242,7 +242,7 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
     return {static_cast<std::size_t>(after_last_newline(begin, at) - begin), lines};
 }
 
-ScanPath widest_scan_path() {
+ScanPath widest_scan_path() noexcept {
     // Called while the program starts, maybe before the compiler's run-time
     // library has noted what the processor has.
     __builtin_cpu_init();
@@ -257,7 +257,7 @@ Skimmed skim_lines(const char *, const char *, [[maybe_unused]] std::span<const 
     return {0, 0};
 }
 
-ScanPath widest_scan_path() {
+ScanPath widest_scan_path() noexcept {
     return ScanPath::line_by_line;
 }
 

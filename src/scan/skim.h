@@ -34,7 +34,7 @@ Skimmed skim_lines(const char *begin, const char *end, std::span<const std::stri
 
 // The widest scan path this build and this processor can take: avx, sse2, or
 // line_by_line where the build has no SSE2.
-ScanPath widest_scan_path();
+ScanPath widest_scan_path() noexcept;
 
 // Whether the markers keep the contract above; the builds with assertions on
 // check it.
