@@ -188,6 +188,7 @@ template <std::size_t KEYS>
     return at;
 }
 
+// The loop in SSE2's own encoding, which every x86-64 runs.
 template <std::size_t KEYS>
 const char *skim_chunks_sse2(const char *at, std::ptrdiff_t chunks, const Watch &watch, __m128i &counts,
                              std::uint32_t &quarters) {
