@@ -487,16 +487,9 @@ TEST(RigidBodyMassPass, WeightInputIsNotScaled) {
 // The effective masses are in mass units whatever WTMASS is; an entry after
 // the block changes nothing.
 TEST(RigidBodyMassPass, WeightInputChangesNothingElse) {
-    const PassOutputs full_with_weight_input{
-        .fn_console = EIGEN_CONSOLE,
-        .fn = EIGEN_FN,
-        .pf_console = PF_CONSOLE,
-        .pf = PF_OUT,
-        .mem_console = MEM_CONSOLE,
-        .mem = MEM_OUT,
-        .fn_mem_386 = MEM_386,
-        .mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT,
-        .mass = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT};
+    PassOutputs full_with_weight_input = FULL_OUTPUTS;
+    full_with_weight_input.mass_console = echoed(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT;
+    full_with_weight_input.mass = copied(MASS_MARKER, MASS_X, MASS_Y) + MASS_LINE_WEIGHT;
     expect_run(WTMASS_ECHO + FULL_REPORT, full_with_weight_input);
     expect_run(FULL_REPORT + WTMASS_ECHO, FULL_OUTPUTS);
 }
