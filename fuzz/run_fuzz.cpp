@@ -176,7 +176,7 @@ void check_closed_once() {
 // The four passes on the report in the current directory, as run_session runs them.
 void run_passes() {
     file_slots[SLOT_REPORT].name = REPORT;
-    open_file_slots();
+    open_file_slots("");
     watch = CloseWatch{true, {}, {}};
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         watch.streams[slot] = file_slots[slot].stream;

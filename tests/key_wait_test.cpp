@@ -385,6 +385,32 @@ TEST_F(KeyWait, PromptsShowWhenOutputIsAPipe) {
     EXPECT_EQ(*status, 0);
 }
 
+// A report named on the command line, or --no-wait, ends the run by itself
+// at a terminal, as scripts expect: no key prompt, the terminal as it was.
+TEST_F(KeyWait, RunWithoutTheWaitEndsByItselfAtATerminal) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> command;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"report named", {F06MODES, "r.f06"}, ""},
+        {"--no-wait, name typed", {F06MODES, "--no-wait"}, "r.f06\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session(dir.path(), c.command);
+        const termios before = session.settings();
+        session.type(c.typed);
+        const std::optional<int> status = session.wait_exit(STEP_MS);
+        ASSERT_TRUE(status.has_value()) << "still running: " << ::testing::PrintToString(session.output());
+        EXPECT_EQ(*status, 0);
+        EXPECT_TRUE(session.saw("fn_mem_386.out \r\n")) << session.output();
+        EXPECT_FALSE(session.saw(KEY_PROMPT));
+        expect_same_settings(session.settings(), before);
+    }
+}
+
 // Standard input stays open, so a wait that read it would hang (until the
 // test's time limit).
 TEST(KeyWaitWithoutTerminal, RunEndsAtOnce) {

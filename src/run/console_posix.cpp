@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <initializer_list>
 
 #include "run/console.h"
@@ -92,6 +93,14 @@ void prepare_console() {
     // reported when its file is closed.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int read_typed_byte() {
+    return std::getchar();
+}
+
+bool console_window_is_own() {
+    return false;
 }
 
 int wait_for_key() {

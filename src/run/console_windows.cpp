@@ -5,8 +5,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "run/console.h"
 #include "run/console_windows_keys.h"
+#include "run/file_names.h"
 
 namespace {
 
@@ -14,6 +19,42 @@ constexpr int ESCAPE = 0x1b;
 
 HANDLE console_input = INVALID_HANDLE_VALUE;
 DWORD saved_mode = 0;
+UINT saved_output_code_page = 0;
+
+// What was typed at the console and not yet handed on, in UTF-8.
+std::string typed;
+std::size_t typed_next = 0;
+
+void restore_output_code_page() {
+    SetConsoleOutputCP(saved_output_code_page);
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Reads what the user types at the console as UTF-16, never splitting a
+// character in two; false at the end of the input (Ctrl+Z, as a text stream
+// reads it).
+bool read_console_text(HANDLE input) {
+    wchar_t chunk[257];
+    DWORD got = 0;
+    if (!ReadConsoleW(input, chunk, 256, &got, nullptr) || got == 0)
+        return false;
+    if (IS_HIGH_SURROGATE(chunk[got - 1])) {
+        DWORD low = 0;
+        ReadConsoleW(input, chunk + got, 1, &low, nullptr);
+        got += low;
+    }
+    const std::wstring_view text(chunk, got);
+    const std::size_t end = text.find(L'\x1a');
+    if (end == 0)
+        return false;
+    typed = utf8_from_wide(text.substr(0, end));
+    typed_next = 0;
+    return true;
+}
 
 // Ctrl+Break or a closing console must not leave the console without echo.
 BOOL WINAPI restore_on_signal(DWORD) {
@@ -59,6 +100,27 @@ void prepare_console() {
     // A name on a drive without a disk fails the open instead of raising a
     // dialog box.
     SetErrorMode(SEM_FAILCRITICALERRORS);
+    // Names are held in UTF-8 and printed so: the console shows them in any
+    // code page, and gets its own back when the program ends.
+    if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) {
+        saved_output_code_page = GetConsoleOutputCP();
+        if (saved_output_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+            std::atexit(restore_output_code_page);
+    }
+}
+
+int read_typed_byte() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!is_console(input))
+        return std::getchar();
+    if (typed_next == typed.size() && !read_console_text(input))
+        return EOF;
+    return static_cast<unsigned char>(typed[typed_next++]);
+}
+
+bool console_window_is_own() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
 }
 
 int wait_for_key() {

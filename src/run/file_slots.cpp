@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "run/file_names.h"
+
 std::array<FileSlot, SLOT_COUNT> file_slots;
 bool file_error_seen = false;
 
@@ -21,16 +23,23 @@ constexpr std::array<const char *, SLOT_COUNT> OUTPUT_NAMES = {
 // read. Whether it can be read, the open tells.
 bool may_open_as_report(const std::string &name) {
     namespace fs = std::filesystem;
-    if (name.size() > NAME_MAX_LENGTH)
+    if (name_length(name) > NAME_MAX_LENGTH)
         return false;
     std::error_code ignored;
-    const fs::path report(name.c_str());
+    const fs::path report = native_path(name);
     if (!fs::is_regular_file(report, ignored))
         return false;
     for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
-        if (fs::equivalent(report, OUTPUT_NAMES[slot], ignored))
+        if (fs::equivalent(report, native_path(file_slots[slot].name), ignored))
             return false;
     return true;
+}
+
+// The output's name: bare in the current folder, else with the folder's.
+std::string output_name(const std::string &folder, const char *name) {
+    if (folder.empty())
+        return name;
+    return held_name_of(native_path(folder) / name);
 }
 
 [[noreturn]] void fail_to_open(const FileSlot &slot) {
@@ -40,21 +49,35 @@ bool may_open_as_report(const std::string &name) {
 
 }  // namespace
 
-void open_file_slots() {
+std::string make_output_folder(const std::string &folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(native_path(folder), error);
+    if (!error && !fs::is_directory(native_path(folder), error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) {
+        std::fprintf(stderr, "f06modes: cannot make the output folder '%s': %s\n", folder.c_str(),
+                     error.message().c_str());
+        std::exit(1);
+    }
+    return fs::equivalent(native_path(folder), ".", error) ? "" : folder;
+}
+
+void open_file_slots(const std::string &output_folder) {
+    for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
+        file_slots[slot].name = output_name(output_folder, OUTPUT_NAMES[slot]);
     FileSlot &report = file_slots[SLOT_REPORT];
     if (may_open_as_report(report.name))
-        report.stream = std::fopen(report.name.c_str(), "rb");
+        report.stream = open_named_file(report.name, "rb");
     // The scanner reads the report in blocks of its own, straight from the file.
     if (report.stream != nullptr)
         std::setvbuf(report.stream, nullptr, _IONBF, 0);
-    for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
-        file_slots[slot].name = OUTPUT_NAMES[slot];
 
     std::printf("\n");
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {
         FileSlot &entry = file_slots[slot];
         if (slot != SLOT_REPORT)
-            entry.stream = std::fopen(entry.name.c_str(), "w");
+            entry.stream = open_named_file(entry.name, "w");
         if (entry.stream == nullptr)
             fail_to_open(entry);
         std::printf(" File: %s opened. \n", entry.name.c_str());

@@ -32,10 +32,17 @@ extern std::array<FileSlot, SLOT_COUNT> file_slots;
 // Set once a slot's stream saw a failed read, write, flush or close.
 extern bool file_error_seen;
 
-// Opens the report named in slot 0 and creates the seven outputs, printing a
-// progress line for each. On the first failure prints the failure line and
-// ends the process with status 1.
-void open_file_slots();
+// Makes the folder the outputs go into, with its parents, when it is missing.
+// Returns the folder to name the outputs with: empty when it is the current
+// one. When it cannot be made, says why on standard error and ends the
+// process with status 1, having created no file.
+std::string make_output_folder(const std::string &folder);
+
+// Opens the report named in slot 0 and creates the seven outputs in
+// output_folder (empty: the current folder), printing a progress line for
+// each. On the first failure prints the failure line and ends the process
+// with status 1.
+void open_file_slots(const std::string &output_folder);
 
 // Closes one slot's stream, if it has one, and reports an I/O error it saw.
 void close_slot(int slot);

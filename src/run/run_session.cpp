@@ -11,12 +11,14 @@
 #include "passes/participation_factors.h"
 #include "passes/rigid_body_mass.h"
 #include "run/console.h"
+#include "run/file_names.h"
 #include "run/file_slots.h"
 
 namespace {
 
 // F06MODES_VERSION comes from the build: the version in project() of CMakeLists.txt.
-void print_banner() {
+// The prompt's line only when the name is to be typed.
+void print_banner(bool with_prompt) {
     std::printf("\n f06modes " F06MODES_VERSION
                 " - natural frequencies and modal mass from a Nastran report \n");
     std::printf(
@@ -24,7 +26,8 @@ void print_banner() {
         " maintainers@users.noreply.c-seed-83b2dc46.example\n");
     std::printf("\n\n The input file is a NX Nastran output file \n");
     std::printf(" from a SOL SEMODES analysis. \n");
-    std::printf("\n\n Enter the *.f06 filename \n");
+    if (with_prompt)
+        std::printf("\n\n Enter the *.f06 filename \n");
 }
 
 bool is_blank(int c) {
@@ -35,13 +38,13 @@ bool is_blank(int c) {
 // space skipped, then everything up to the next white space. Empty at the end
 // of the input. Never cut: a name too long to use is refused whole.
 std::string read_word() {
-    int c = std::getchar();
+    int c = read_typed_byte();
     while (is_blank(c))
-        c = std::getchar();
+        c = read_typed_byte();
     std::string word;
-    for (; c != EOF && !is_blank(c); c = std::getchar())
+    for (; c != EOF && !is_blank(c); c = read_typed_byte())
         word.push_back(static_cast<char>(c));
-    return word;
+    return held_name(word);
 }
 
 void print_output_list() {
@@ -50,14 +53,22 @@ void print_output_list() {
         std::printf("\n %s ", file_slots[slot].name.c_str());
 }
 
+// A report named on the command line ends the run by itself, as scripts and
+// terminals expect, unless the console window is the program's own (a report
+// dropped on it), which would close before the engineer reads it.
+bool waits_for_key(const Options &options) {
+    return !options.no_wait && (!options.report || console_window_is_own());
+}
+
 }  // namespace
 
-int run_session() {
+int run_session(const Options &options) {
     prepare_console();
-    print_banner();
+    const std::string output_folder = options.output_dir ? make_output_folder(*options.output_dir) : "";
+    print_banner(!options.report);
     std::fflush(stdout);
-    file_slots[SLOT_REPORT].name = read_word();
-    open_file_slots();
+    file_slots[SLOT_REPORT].name = options.report ? *options.report : read_word();
+    open_file_slots(output_folder);
 
     std::printf("\n ref 1 \n\n");
     pass_natural_frequencies();
@@ -70,8 +81,12 @@ int run_session() {
     close_file_slots();
 
     print_output_list();
-    std::printf("\n\n press any key to continue \n");
-    std::fflush(stdout);
-    wait_for_key();
+    if (waits_for_key(options)) {
+        std::printf("\n\n press any key to continue \n");
+        std::fflush(stdout);
+        wait_for_key();
+    } else {
+        std::printf("\n");
+    }
     return file_error_seen ? 1 : 0;
 }

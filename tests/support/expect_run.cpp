@@ -34,52 +34,71 @@ std::string without_newline(const std::string &line) {
 
 namespace {
 
-const std::string BANNER_AND_PROMPT = "\n f06modes " F06MODES_VERSION
-                                      " - natural frequencies and modal mass from a Nastran report \n"
-                                      "\n\n f06modes, by the f06modes maintainers\n"
-                                      " maintainers@users.noreply.c-seed-83b2dc46.example\n"
-                                      "\n\n The input file is a NX Nastran output file \n"
-                                      " from a SOL SEMODES analysis. \n"
-                                      "\n\n Enter the *.f06 filename \n"
-                                      "\n";
+const std::string BANNER = "\n f06modes " F06MODES_VERSION
+                           " - natural frequencies and modal mass from a Nastran report \n"
+                           "\n\n f06modes, by the f06modes maintainers\n"
+                           " maintainers@users.noreply.c-seed-83b2dc46.example\n"
+                           "\n\n The input file is a NX Nastran output file \n"
+                           " from a SOL SEMODES analysis. \n";
+const std::string PROMPT = "\n\n Enter the *.f06 filename \n";
 
-std::string slot_name(const std::string &report_name, int slot) {
-    return slot == 0 ? report_name : OUTPUT_NAMES[slot - 1];
+// An output's name as the run prints it: with the folder it was asked to
+// write into, joined as the system joins names.
+std::string output_name(const ConsoleForm &form, const char *name) {
+    if (form.output_folder.empty())
+        return name;
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    const bool ends_in_separator = form.output_folder.back() == '/' || form.output_folder.back() == separator;
+    return form.output_folder + (ends_in_separator ? "" : std::string(1, separator)) + name;
+}
+
+std::string slot_name(const std::string &report_name, int slot, const ConsoleForm &form) {
+    return slot == 0 ? report_name : output_name(form, OUTPUT_NAMES[slot - 1]);
+}
+
+// Banner, the prompt when the name is typed, and the blank line before the
+// progress lines.
+std::string banner(const ConsoleForm &form) {
+    return BANNER + (form.name_typed ? PROMPT : "") + "\n";
 }
 
 }  // namespace
 
-std::string console_before_passes(const std::string &report_name) {
-    std::string console = BANNER_AND_PROMPT;
+std::string console_before_passes(const std::string &report_name, const ConsoleForm &form) {
+    std::string console = banner(form);
     for (int slot = 0; slot < 8; ++slot)
-        console += " File: " + slot_name(report_name, slot) + " opened. \n";
+        console += " File: " + slot_name(report_name, slot, form) + " opened. \n";
     return console;
 }
 
-std::string console_after_passes() {
+std::string console_after_passes(const ConsoleForm &form) {
     std::string console = "\n Output Files \n";
     for (const char *name : OUTPUT_NAMES)
-        console += std::string("\n ") + name + " ";
-    return console + "\n\n press any key to continue \n";
+        console += "\n " + output_name(form, name) + " ";
+    return console + (form.waits_for_key ? "\n\n press any key to continue \n" : "\n");
 }
 
-std::string expected_console(const std::string &report_name, const PassOutputs &passes) {
-    return text_file(console_before_passes(report_name) + "\n ref 1 \n\n" + passes.fn_console +
+std::string expected_console(const std::string &report_name, const PassOutputs &passes, const ConsoleForm &form) {
+    return text_file(console_before_passes(report_name, form) + "\n ref 1 \n\n" + passes.fn_console +
                      "\n ref 2 \n\n" + "\n in pf \n" + passes.pf_console + "\n ref 3 \n\n" +
                      "\n find MEM \n" + passes.mem_console + "\n ref 4 \n\n" + passes.mass_console + "\n\n" +
-                     passes.closing + console_after_passes());
+                     passes.closing + console_after_passes(form));
 }
 
-std::string failed_open_console(const std::string &report_name, int opened_slots) {
-    std::string console = BANNER_AND_PROMPT;
+std::string failed_open_console(const std::string &report_name, int opened_slots, const ConsoleForm &form) {
+    std::string console = banner(form);
     for (int slot = 0; slot < opened_slots; ++slot)
-        console += " File: " + slot_name(report_name, slot) + " opened. \n";
-    return text_file(console + " Failed to open file: " + slot_name(report_name, opened_slots) + " \n");
+        console += " File: " + slot_name(report_name, slot, form) + " opened. \n";
+    return text_file(console + " Failed to open file: " + slot_name(report_name, opened_slots, form) + " \n");
 }
 
 /* ------------------------------------------------------- files ---- */
 
-void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
+void expect_output_files(const fs::path &folder, const PassOutputs &expected,
                          const std::vector<std::string> &unread) {
     const std::string empty;
     const std::pair<const char *, const std::string &> files[] = {{"fn.out", expected.fn},
@@ -91,7 +110,7 @@ void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
                                                                   {"fn_mem_u.out", empty}};
     for (const auto &[name, bytes] : files) {
         if (std::find(unread.begin(), unread.end(), name) == unread.end()) {
-            EXPECT_TRUE(same_bytes(dir.read(name), text_file(bytes))) << name;
+            EXPECT_TRUE(same_bytes(file_bytes(folder / name), text_file(bytes))) << name;
         }
     }
 }
@@ -132,13 +151,14 @@ void add_bystanders(const WorkDir &dir) {
 #endif
 }
 
-// Everything in the directory but the seven outputs: for each entry its
-// identity, type, size, modification time, and its bytes or link target.
-std::map<std::string, std::string> surroundings(const fs::path &dir) {
+// Everything in the directory, or everything but the seven outputs: for each
+// entry its identity, type, size, modification time, and its bytes or link
+// target.
+std::map<std::string, std::string> surroundings(const fs::path &dir, bool with_outputs = false) {
     std::map<std::string, std::string> entries;
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir)) {
         const fs::path relative = entry.path().lexically_relative(dir);
-        if (is_output(relative))
+        if (!with_outputs && is_output(relative))
             continue;
         const fs::file_status status = entry.symlink_status();
         std::string description = file_identity(entry.path());
@@ -230,6 +250,7 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
     const RunResult run = run_f06modes(dir.path(), options);
     EXPECT_EQ(run.signal, 0) << "ended by a signal";
     EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.errors, "") << "standard error";
     check(run);
     if (setup.bystanders)
         expect_same_surroundings(before, surroundings(dir.path()));
@@ -239,15 +260,24 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
 
 void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup) {
     run_and_check(dir, setup, setup.status, [&](const RunResult &run) {
-        expect_console(run.console, expected_console(setup.report_name, expected), setup.run.out);
-        expect_output_files(dir, expected, setup.on_full_device);
+        expect_console(run.console, expected_console(setup.report_name, expected, setup.form), setup.run.out);
+        expect_output_files(dir.path() / utf8_path(setup.form.output_folder), expected, setup.on_full_device);
     });
+}
+
+RunResult run_leaving_files_alone(const WorkDir &dir, const RunOptions &options) {
+    const auto before = surroundings(dir.path(), true);
+    const RunResult run = run_f06modes(dir.path(), options);
+    EXPECT_EQ(run.signal, 0) << "ended by a signal";
+    expect_same_surroundings(before, surroundings(dir.path(), true));
+    return run;
 }
 
 void expect_open_failure(const WorkDir &dir, int failing_slot, const RunSetup &setup) {
     const std::array<std::string, 7> outputs_before = output_states(dir);
     run_and_check(dir, setup, 1, [&](const RunResult &run) {
-        expect_console(run.console, failed_open_console(setup.report_name, failing_slot), setup.run.out);
+        expect_console(run.console, failed_open_console(setup.report_name, failing_slot, setup.form),
+                       setup.run.out);
         expect_outputs_up_to(dir, failing_slot, outputs_before);
     });
 }

@@ -68,12 +68,21 @@ struct PassOutputs {
 // The name the tests give the report, unless a test is about the name.
 inline const std::string REPORT_NAME = "model.f06";
 
+// What a run prints around the passes, as its command line makes it: the
+// prompt for the name, the names of the outputs, the key prompt.
+struct ConsoleForm {
+    bool name_typed = true;        // false: named on the command line, no prompt's line
+    std::string output_folder{};   // as the outputs are named and looked for; empty: here
+    bool waits_for_key = true;     // false: no key prompt, the run ends with a newline
+};
+
 // How a test runs f06modes on its report, beyond the defaults.
 struct RunSetup {
     std::string report_name = REPORT_NAME;  // the name the run reads at the prompt and prints
     // How the program is started; unless run.input is given, the report's
     // name and a newline are typed.
     RunOptions run{};
+    ConsoleForm form{};
     int status = 0;                             // the exit status the run must end with
     std::vector<std::string> on_full_device{};  // outputs made links to /dev/full (POSIX)
     bool bystanders = false;  // other files beside the report, which must be left as they were
@@ -87,6 +96,10 @@ void expect_run(const std::string &report, const PassOutputs &expected, const Ru
 // The same in a directory the test has prepared.
 void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup = {});
 
+// Runs f06modes in a directory the test has prepared, checks that it created,
+// changed and removed nothing there, and hands the run back.
+RunResult run_leaving_files_alone(const WorkDir &dir, const RunOptions &options);
+
 // Runs f06modes in a directory the test has prepared, where the file of one
 // slot cannot be opened (0 for the report, 1 to 7 for the outputs in slot
 // order): the run must stop there with status 1, having created or emptied
@@ -95,23 +108,24 @@ void expect_open_failure(const WorkDir &dir, int failing_slot, const RunSetup &s
 
 // The console a run prints before its first pass: banner, prompt, the blank
 // line and the eight progress lines, for a report of this name.
-std::string console_before_passes(const std::string &report_name);
+std::string console_before_passes(const std::string &report_name, const ConsoleForm &form = {});
 
 // The console a run prints after its last pass: output list and key prompt.
-std::string console_after_passes();
+std::string console_after_passes(const ConsoleForm &form = {});
 
 // The whole console of a completed run on the report of this name, as the
 // platform's text stream writes it.
-std::string expected_console(const std::string &report_name, const PassOutputs &passes);
+std::string expected_console(const std::string &report_name, const PassOutputs &passes,
+                             const ConsoleForm &form = {});
 
 // The console of a run that stops at a file it cannot open: banner, prompt,
 // the blank line, the progress lines of the opened_slots slots opened before
 // it (the report's first), then the failure line naming the next slot's file.
-std::string failed_open_console(const std::string &report_name, int opened_slots);
+std::string failed_open_console(const std::string &report_name, int opened_slots, const ConsoleForm &form = {});
 
-// Compares the seven output files in dir with what the passes must write;
+// Compares the seven output files in folder with what the passes must write;
 // the files named unread (links to a device) are not read.
-void expect_output_files(const WorkDir &dir, const PassOutputs &expected,
+void expect_output_files(const std::filesystem::path &folder, const PassOutputs &expected,
                          const std::vector<std::string> &unread = {});
 
 // Whether the bytes are the expected ones; a failure tells where the first

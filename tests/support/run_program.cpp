@@ -11,11 +11,11 @@ WorkDir::~WorkDir() {
 }
 
 void WorkDir::write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(path_ / utf8_path(name), std::ios::binary) << bytes;
 }
 
 std::string WorkDir::read(const std::string &name) const {
-    const std::string bytes = file_bytes(path_ / name);
+    const std::string bytes = file_bytes(path_ / utf8_path(name));
     EXPECT_NE(bytes, "<missing>") << name;
     return bytes;
 }

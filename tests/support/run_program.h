@@ -70,10 +70,12 @@ struct RunResult {
     int status = -1;      // exit status, or -1 when ended by a signal
     int signal = 0;       // the signal that ended it, if one did
     std::string console;  // what was read of standard output
+    std::string errors;   // what was read of standard error
 };
 
-// Runs the program in dir. Standard input is fed while standard output is
-// drained, so neither side waits for the other however much each holds.
+// Runs the program in dir. Standard input is fed while standard output and
+// error are drained, so neither side waits for the other however much each
+// holds.
 RunResult run_f06modes(const std::filesystem::path &dir, const RunOptions &options);
 
 // Runs f06modes in dir with the input typed on a piped standard input.
@@ -86,6 +88,9 @@ std::string crlf(const std::string &text);
 // "\r\n" (so a copied report line ending in "\r\n" becomes "\r\r\n");
 // elsewhere the text itself.
 std::string text_file(const std::string &text);
+
+// A name the program holds (UTF-8 on Windows) as a path of the system's own.
+std::filesystem::path utf8_path(const std::string &name);
 
 // What describes a directory entry besides its bytes: on POSIX systems its
 // inode (so that a file replaced by another of the same content shows),

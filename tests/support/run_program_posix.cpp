@@ -29,6 +29,10 @@ std::string text_file(const std::string &text) {
     return text;
 }
 
+fs::path utf8_path(const std::string &name) {
+    return name;
+}
+
 std::string file_identity(const fs::path &entry) {
     struct stat info {};
     EXPECT_EQ(::lstat(entry.c_str(), &info), 0) << entry;
@@ -57,10 +61,10 @@ void close_once(int &fd) {
     fd = -1;
 }
 
-// Standard input and output as asked. Every other descriptor of the test
-// closes on exec.
+// Standard input, output and error as asked. Every other descriptor of the
+// test closes on exec.
 void set_up_streams(const fs::path &dir, const RunOptions &options, const Pipe &to_child,
-                    const Pipe &from_child) {
+                    const Pipe &from_child, const Pipe &errors_from_child) {
     if (options.in == Input::piped || options.in == Input::piped_held_open) {
         dup2(to_child.read, STDIN_FILENO);
     } else if (options.in == Input::directory) {
@@ -76,13 +80,15 @@ void set_up_streams(const fs::path &dir, const RunOptions &options, const Pipe &
         dup2(from_child.write, STDOUT_FILENO);
     if (options.out == Output::closed_with_errors)
         close(STDERR_FILENO);
+    else
+        dup2(errors_from_child.write, STDERR_FILENO);
 }
 
 // In the child: no terminal, the signal set-up a shell gives a program (the
 // test runner ignores SIGPIPE, and an ignored signal stays ignored across
 // exec), the limits and streams asked for, then the program.
 [[noreturn]] void exec_program(const fs::path &dir, const RunOptions &options, const Pipe &to_child,
-                               const Pipe &from_child) {
+                               const Pipe &from_child, const Pipe &errors_from_child) {
     setsid();
     std::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
@@ -93,7 +99,7 @@ void set_up_streams(const fs::path &dir, const RunOptions &options, const Pipe &
                            static_cast<rlim_t>(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    set_up_streams(dir, options, to_child, from_child);
+    set_up_streams(dir, options, to_child, from_child, errors_from_child);
     for (const std::string &variable : options.environment)
         putenv(const_cast<char *>(variable.c_str()));
     std::vector<char *> argv;
@@ -105,21 +111,23 @@ void set_up_streams(const fs::path &dir, const RunOptions &options, const Pipe &
     _exit(127);
 }
 
-// Feeds the input and drains the console at the same time, until the console
-// ends and the input is all in (or the program has stopped taking it).
-std::string exchange(const RunOptions &options, int input_fd, int console_fd) {
+// Feeds the input and drains standard output and error at the same time,
+// until both have ended and the input is all in (or the program has stopped
+// taking it).
+void exchange(const RunOptions &options, int input_fd, int console_fd, int errors_fd, RunResult &result) {
     fcntl(input_fd, F_SETFL, O_NONBLOCK);
     const std::string input = options.input.value_or("");
-    std::string console;
     std::size_t sent = 0;
     const auto all_sent = [&] { return sent == input.size(); };
     if (all_sent() && options.in != Input::piped_held_open)
         close_once(input_fd);
-    while (console_fd >= 0 || (input_fd >= 0 && !all_sent())) {
-        pollfd ready[2];
+    while (console_fd >= 0 || errors_fd >= 0 || (input_fd >= 0 && !all_sent())) {
+        pollfd ready[3];
         nfds_t count = 0;
         if (console_fd >= 0)
             ready[count++] = {console_fd, POLLIN, 0};
+        if (errors_fd >= 0)
+            ready[count++] = {errors_fd, POLLIN, 0};
         if (input_fd >= 0 && !all_sent())
             ready[count++] = {input_fd, POLLOUT, 0};
         if (poll(ready, count, -1) < 0)
@@ -127,13 +135,14 @@ std::string exchange(const RunOptions &options, int input_fd, int console_fd) {
         for (nfds_t n = 0; n < count; ++n) {
             if (ready[n].revents == 0)
                 continue;
-            if (ready[n].fd == console_fd) {
+            if (ready[n].fd == console_fd || ready[n].fd == errors_fd) {
+                const bool is_console = ready[n].fd == console_fd;
                 char buffer[65536];
-                const ssize_t got = ::read(console_fd, buffer, sizeof buffer);
+                const ssize_t got = ::read(ready[n].fd, buffer, sizeof buffer);
                 if (got > 0)
-                    console.append(buffer, static_cast<std::size_t>(got));
-                if (got <= 0 || options.out == Output::reader_leaves_early)
-                    close_once(console_fd);
+                    (is_console ? result.console : result.errors).append(buffer, static_cast<std::size_t>(got));
+                if (got <= 0 || (is_console && options.out == Output::reader_leaves_early))
+                    close_once(is_console ? console_fd : errors_fd);
             } else {
                 const ssize_t put = ::write(input_fd, input.data() + sent, input.size() - sent);
                 if (put > 0)
@@ -148,7 +157,7 @@ std::string exchange(const RunOptions &options, int input_fd, int console_fd) {
     }
     close_once(input_fd);
     close_once(console_fd);
-    return console;
+    close_once(errors_fd);
 }
 
 }  // namespace
@@ -157,22 +166,25 @@ RunResult run_f06modes(const fs::path &dir, const RunOptions &options) {
     std::signal(SIGPIPE, SIG_IGN);  // the program may end before it reads all input
     Pipe to_child;
     Pipe from_child;
+    Pipe errors_from_child;
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0)
-        exec_program(dir, options, to_child, from_child);
+        exec_program(dir, options, to_child, from_child, errors_from_child);
     close(to_child.read);
     close(from_child.write);
+    close(errors_from_child.write);
     int input_fd = to_child.write;
     int console_fd = from_child.read;
+    int errors_fd = errors_from_child.read;
     if (options.in != Input::piped && options.in != Input::piped_held_open)
         close_once(input_fd);
     if (options.out == Output::reader_gone)
         close_once(console_fd);
 
     RunResult result;
-    result.console = exchange(options, input_fd, console_fd);
+    exchange(options, input_fd, console_fd, errors_fd, result);
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -31,6 +31,10 @@ std::string text_file(const std::string &text) {
     return crlf(text);
 }
 
+fs::path utf8_path(const std::string &name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
 std::string file_identity(const fs::path &entry) {
     const fs::file_status status = fs::symlink_status(entry);
     std::string description = std::to_string(static_cast<int>(status.type()));
@@ -57,8 +61,18 @@ struct Pipe {
 std::wstring command_line(const std::vector<std::string> &command) {
     std::wstring line;
     for (const std::string &arg : command)
-        line += (line.empty() ? L"\"" : L" \"") + fs::path(arg).wstring() + L"\"";
+        line += (line.empty() ? L"\"" : L" \"") + utf8_path(arg).wstring() + L"\"";
     return line;
+}
+
+// Everything the pipe holds until its writer closes it.
+std::string drain(HANDLE pipe) {
+    std::string bytes;
+    char buffer[65536];
+    for (DWORD n = 0; ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+        bytes.append(buffer, n);
+    CloseHandle(pipe);
+    return bytes;
 }
 
 }  // namespace
@@ -69,22 +83,25 @@ RunResult run_f06modes(const fs::path &dir, const RunOptions &options) {
         throw std::invalid_argument("only piped input and output on Windows");
     Pipe to_child(true);
     Pipe from_child(false);
+    Pipe errors_from_child(false);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = to_child.read;
     startup.hStdOutput = from_child.write;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const std::wstring program = fs::path(options.command.front()).wstring();
+    startup.hStdError = errors_from_child.write;
+    const std::wstring program = utf8_path(options.command.front()).wstring();
     std::wstring line = command_line(options.command);
     PROCESS_INFORMATION child{};
     const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                                         DETACHED_PROCESS, nullptr, dir.c_str(), &startup, &child);
     CloseHandle(to_child.read);
     CloseHandle(from_child.write);
+    CloseHandle(errors_from_child.write);
     if (!started) {
         CloseHandle(to_child.write);
         CloseHandle(from_child.read);
+        CloseHandle(errors_from_child.read);
         throw std::runtime_error("CreateProcess failed");
     }
 
@@ -102,10 +119,9 @@ RunResult run_f06modes(const fs::path &dir, const RunOptions &options) {
         CloseHandle(to_child.write);
     });
     RunResult result;
-    char buffer[65536];
-    for (DWORD n = 0; ReadFile(from_child.read, buffer, sizeof buffer, &n, nullptr) && n > 0;)
-        result.console.append(buffer, n);
-    CloseHandle(from_child.read);
+    std::thread errors_reader([&result, &errors_from_child] { result.errors = drain(errors_from_child.read); });
+    result.console = drain(from_child.read);
+    errors_reader.join();
     writer.join();
 
     DWORD status = 0;

@@ -1,0 +1,126 @@
+// The command line, parsed with getopt_long into Options.
+
+#include "run/options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+const char *const USAGE =
+    "Usage: f06modes [OPTION]... [REPORT]\n"
+    "Write the natural frequencies, modal participation factors, modal effective\n"
+    "mass and rigid-body mass of an NX Nastran normal-modes report (.f06) into\n"
+    "seven text files.\n"
+    "\n"
+    "With no REPORT, ask for its name (the first word typed) and wait for a key at\n"
+    "the end. With REPORT (a name with blanks included), end without waiting.\n"
+    "\n"
+    "  -o, --output-dir=DIR  write the seven files into DIR, made with its parents\n"
+    "                          when missing (default: the current folder)\n"
+    "      --no-wait         do not wait for a key at the end\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
+    "\n"
+    "Files written, each created or emptied by every run:\n"
+    "  fn.out          the natural frequency of each mode, in Hz\n"
+    "  pf.out          the modal participation factor table, as printed\n"
+    "  mem.out         the modal effective mass table, as printed\n"
+    "  fn_mem_386.out  the effective mass of each mode and the total, times 386\n"
+    "  mass.out        the rigid-body mass block and the mass in pounds mass\n"
+    "  fn_mem.out      empty, kept for scripts that expect it\n"
+    "  fn_mem_u.out    empty, kept for scripts that expect it\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a file could not be opened, read or written\n"
+    "  2  the command line was wrong\n"
+    "\n"
+    "On Windows, /? shows this help too.\n";
+
+namespace {
+
+constexpr int NO_WAIT = 256;  // long-only options take values past any character
+constexpr int OPERAND = 1;    // getopt_long's value for a report name, in "-" mode
+
+// "-" hands over the operands in order, so options may follow the report
+// whatever POSIXLY_CORRECT says; ":" tells a missing value from an unknown option.
+constexpr const char *SHORT_OPTIONS = "-:o:hV";
+constexpr option LONG_OPTIONS[] = {
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"no-wait", no_argument, nullptr, NO_WAIT},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+CommandLine usage_error(std::string problem) {
+    return {.request = Request::usage_error, .problem = std::move(problem)};
+}
+
+// The option as the user wrote it, without any "=value".
+std::string written_option(const char *argument) {
+    const std::string_view text = argument;
+    return std::string(text.substr(0, text.find('=')));
+}
+
+bool is_known_option(int value) {
+    return value == 'o' || value == 'h' || value == 'V' || value == NO_WAIT;
+}
+
+// What getopt_long's '?' or ':' means for the argument just read.
+CommandLine option_problem(int result, char *const argv[]) {
+    const char *argument = argv[optind - 1];
+    const bool is_long = std::strncmp(argument, "--", 2) == 0;
+    const std::string name = is_long ? written_option(argument) : std::string("-") + char(optopt);
+    if (result == ':')
+        return usage_error("option '" + name + "' needs a folder");
+    if (optopt != 0 && is_known_option(optopt))
+        return usage_error("option '" + name + "' takes no value");
+    return usage_error("unknown option '" + name + "'");
+}
+
+bool asks_for_windows_help(int argc, char *const argv[]) {
+#ifdef _WIN32
+    for (int n = 1; n < argc && std::strcmp(argv[n], "--") != 0; ++n)
+        if (std::strcmp(argv[n], "/?") == 0)
+            return true;
+#else
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+#endif
+    return false;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char *argv[]) {
+    if (asks_for_windows_help(argc, argv))
+        return {.request = Request::help};
+    CommandLine line;
+    std::vector<std::string> reports;
+    opterr = 0;  // the problem is told in one line of our own
+    optind = 0;  // a fresh scan, also when parsed before
+    for (int result; (result = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1;) {
+        switch (result) {
+        case OPERAND: reports.emplace_back(optarg); break;
+        case 'o':
+            if (*optarg == '\0')
+                return usage_error("an empty name is no output folder");
+            line.options.output_dir = optarg;
+            break;
+        case NO_WAIT: line.options.no_wait = true; break;
+        case 'h': return {.request = Request::help};
+        case 'V': return {.request = Request::version};
+        default: return option_problem(result, argv);
+        }
+    }
+    for (int n = optind; n < argc; ++n)  // after "--"
+        reports.emplace_back(argv[n]);
+    if (reports.size() > 1)
+        return usage_error("more than one report: '" + reports[0] + "' and '" + reports[1] + "'");
+    if (!reports.empty())
+        line.options.report = reports.front();
+    return line;
+}
