@@ -40,7 +40,8 @@ void write_mode_row() {
 // complete then.
 void write_modes() {
     read_report_line();
-    while (read_report_line() && !line_ends_table())
+    TablePages pages{.left_out = "fn.out holds only the first page of the eigenvalue table"};
+    while (read_table_line(pages) && !line_ends_table())
         if (line_has("E+") || line_has("E-"))
             write_mode_row();
     close_slot(SLOT_FN);

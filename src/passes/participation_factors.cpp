@@ -3,6 +3,7 @@
 
 #include "passes/participation_factors.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "run/file_slots.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int SEARCH_LINE_LIMIT = 1'000'000;
 constexpr int SKIPPED_LINES = 4;  // blank, column headings, "NO.", blank
-constexpr int TABLE_LINE_BOUND = 501;
+constexpr int TABLE_LINE_BOUND = 501;  // but over all pages
 
 // Writes report_line to pf.out and echoes it on the console.
 void copy_line() {
@@ -25,7 +26,9 @@ void copy_table() {
     copy_line();
     for (int skipped = 0; skipped < SKIPPED_LINES; ++skipped)
         read_report_line();
-    for (int copied = 0; copied < TABLE_LINE_BOUND && read_report_line() && !line_has_page_header(); ++copied)
+    TablePages pages{.left_out = "pf.out holds only the first page of the modal participation factor table"};
+    for (std::int64_t copied = 0;
+         (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages) && !line_has_page_header(); ++copied)
         copy_line();
 }
 

@@ -19,6 +19,8 @@ const char *const USAGE =
     "\n"
     "  -o, --output-dir=DIR  write the seven files into DIR, made with its parents\n"
     "                          when missing (default: the current folder)\n"
+    "  -a, --all-pages       read each table over all its pages (default: the\n"
+    "                          first page only, with a note when there are more)\n"
     "      --no-wait         do not wait for a key at the end\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
@@ -46,9 +48,10 @@ constexpr int OPERAND = 1;    // getopt_long's value for a report name, in "-" m
 
 // "-" hands over the operands in order, so options may follow the report
 // whatever POSIXLY_CORRECT says; ":" tells a missing value from an unknown option.
-constexpr const char *SHORT_OPTIONS = "-:o:hV";
+constexpr const char *SHORT_OPTIONS = "-:o:ahV";
 constexpr option LONG_OPTIONS[] = {
     {"output-dir", required_argument, nullptr, 'o'},
+    {"all-pages", no_argument, nullptr, 'a'},
     {"no-wait", no_argument, nullptr, NO_WAIT},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -66,17 +69,19 @@ std::string written_option(const char *argument) {
 }
 
 bool is_known_option(int value) {
-    return value == 'o' || value == 'h' || value == 'V' || value == NO_WAIT;
+    return value == 'o' || value == 'a' || value == 'h' || value == 'V' || value == NO_WAIT;
 }
 
-// What getopt_long's '?' or ':' means for the argument just read.
-CommandLine option_problem(int result, char *const argv[]) {
+// What is wrong with the argument getopt_long just refused. Only its value
+// can be wrong with -o; glibc and the BSD getopt_long of MinGW-w64 return
+// different characters for a value given to an option without one.
+CommandLine option_problem(char *const argv[]) {
     const char *argument = argv[optind - 1];
     const bool is_long = std::strncmp(argument, "--", 2) == 0;
-    const std::string name = is_long ? written_option(argument) : std::string("-") + char(optopt);
-    if (result == ':')
+    const std::string name = is_long ? written_option(argument) : std::string("-") + static_cast<char>(optopt);
+    if (optopt == 'o')
         return usage_error("option '" + name + "' needs a folder");
-    if (optopt != 0 && is_known_option(optopt))
+    if (is_known_option(optopt))
         return usage_error("option '" + name + "' takes no value");
     return usage_error("unknown option '" + name + "'");
 }
@@ -110,10 +115,11 @@ CommandLine parse_command_line(int argc, char *argv[]) {
                 return usage_error("an empty name is no output folder");
             line.options.output_dir = optarg;
             break;
+        case 'a': line.options.all_pages = true; break;
         case NO_WAIT: line.options.no_wait = true; break;
         case 'h': return {.request = Request::help};
         case 'V': return {.request = Request::version};
-        default: return option_problem(result, argv);
+        default: return option_problem(argv);
         }
     }
     for (int n = optind; n < argc; ++n)  // after "--"

@@ -13,6 +13,7 @@
 #include "run/console.h"
 #include "run/file_names.h"
 #include "run/file_slots.h"
+#include "scan/report_scan.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int run_session(const Options &options) {
     std::fflush(stdout);
     file_slots[SLOT_REPORT].name = options.report ? *options.report : read_word();
     open_file_slots(output_folder);
+    all_pages = options.all_pages;
 
     std::printf("\n ref 1 \n\n");
     pass_natural_frequencies();

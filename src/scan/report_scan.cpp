@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,14 @@ namespace {
 // the same place of the buffer. The bytes of the block before that are not
 // yet delivered, less than one line read, are moved in front of it.
 constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
-// Room for them, and 16 bytes off a 64-byte boundary: on the machines
-// measured, the kernel copied a block into a place 64-byte aligned like the
-// pages it comes from 10 to 15 % slower (bench/floor with OFFSET 0 shows it).
-constexpr std::size_t BLOCK_START = 256 + 16;
-static_assert(BLOCK_START >= LINE_READ_MAX);
+// Room for them, or for the lines a table looks at past a page header, which
+// are read ahead before the look; and 16 bytes off a 64-byte boundary: on the
+// machines measured, the kernel copied a block into a place 64-byte aligned
+// like the pages it comes from 10 to 15 % slower (bench/floor with OFFSET 0
+// shows it).
+constexpr std::size_t PAGE_LOOK_BYTES = PAGE_LOOK_LINES * LINE_READ_MAX;
+constexpr std::size_t BLOCK_START = 4096 + 16;
+static_assert(BLOCK_START >= PAGE_LOOK_BYTES);
 // The skim reads up to MARKER_MAX - 1 bytes past the bytes read.
 constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 
@@ -69,6 +73,21 @@ void refill() {
     }
 }
 
+// Makes at least `wanted` bytes not yet delivered lie in the block, or all
+// that is left of the report.
+void read_ahead(std::size_t wanted) {
+    if (ahead.end - ahead.next < wanted && !ahead.report_ended)
+        refill();
+}
+
+// The length of the report line that starts at `start`, of `left` bytes not
+// yet delivered: up to and including a newline, at most 199 bytes.
+std::size_t line_length(const char *start, std::size_t left) {
+    const std::size_t most = std::min<std::size_t>(left, LINE_READ_MAX);
+    const auto *newline = static_cast<const char *>(std::memchr(start, '\n', most));
+    return newline != nullptr ? static_cast<std::size_t>(newline - start) + 1 : most;
+}
+
 // Copies the next length bytes into report_line and moves past them.
 void deliver(std::size_t length) {
     const char *start = ahead.bytes.data() + ahead.next;
@@ -80,14 +99,11 @@ void deliver(std::size_t length) {
 }  // namespace
 
 bool read_report_line() {
-    if (ahead.end - ahead.next < LINE_READ_MAX && !ahead.report_ended)
-        refill();
-    const std::size_t left = std::min<std::size_t>(ahead.end - ahead.next, LINE_READ_MAX);
+    read_ahead(LINE_READ_MAX);
+    const std::size_t left = ahead.end - ahead.next;
     if (left == 0)
         return false;
-    const char *start = ahead.bytes.data() + ahead.next;
-    const auto *newline = static_cast<const char *>(std::memchr(start, '\n', left));
-    deliver(newline != nullptr ? static_cast<std::size_t>(newline - start) + 1 : left);
+    deliver(line_length(ahead.bytes.data() + ahead.next, left));
     return true;
 }
 
@@ -190,8 +206,20 @@ bool line_has(const char *marker) {
     return std::strstr(report_line.data(), marker) != nullptr;
 }
 
+namespace {
+
+bool has(const char *line, const char *marker) {
+    return std::strstr(line, marker) != nullptr;
+}
+
+bool is_page_header(const char *line) {
+    return has(line, "NX") || has(line, "SIMCENTER") || (line[0] == '1' && has(line, "PAGE"));
+}
+
+}  // namespace
+
 bool line_has_page_header() {
-    return line_has("NX") || line_has("SIMCENTER") || (report_line[0] == '1' && line_has("PAGE"));
+    return is_page_header(report_line.data());
 }
 
 void clear_report_words() {
@@ -337,4 +365,85 @@ std::optional<double> leading_number(std::string_view word) {
 
 double word_to_number(const WordField &word) {
     return leading_number(skip_blanks(word.data())).value_or(0.0);
+}
+
+/* ------------------------------------------- tables over their pages ---- */
+
+bool all_pages = false;
+
+namespace {
+
+// The first word of a line: after any white space, up to the next.
+std::string_view first_word(const char *line) {
+    const char *start = skip_blanks(line);
+    const char *end = start;
+    while (*end != '\0' && !is_blank(*end))
+        ++end;
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The mode number of a mode row, nothing for any other line:
+//   mode row = blank* digit{1,9} (blank | end) ...
+// holding "E+" or "E-", and no page header.
+std::optional<int> mode_number(const char *line) {
+    const std::string_view word = first_word(line);
+    if (word.empty() || word.size() > 9 || !std::all_of(word.begin(), word.end(), is_digit))
+        return std::nullopt;
+    if ((!has(line, "E+") && !has(line, "E-")) || is_page_header(line))
+        return std::nullopt;
+    int number = 0;
+    std::from_chars(word.data(), word.data() + word.size(), number);
+    return number;
+}
+
+// Notes report_line as a line the table took.
+void take_line(TablePages &table) {
+    if (const std::optional<int> mode = mode_number(report_line.data()))
+        table.last_mode = mode;
+}
+
+// Where in the block the table goes on after the page header just read: the
+// first mode row after the column headings of the next page, when it is the
+// mode after the last one taken (or, where totals go on, a total row first).
+// Looks at the next PAGE_LOOK_LINES report lines at most, all read ahead
+// into the block, so going back is only not moving on.
+std::optional<std::size_t> next_page_row(const TablePages &table) {
+    if (!table.last_mode)
+        return std::nullopt;
+    read_ahead(PAGE_LOOK_BYTES);
+    std::size_t at = ahead.next;
+    bool past_headings = false;
+    for (int looked = 0; looked < PAGE_LOOK_LINES && at < ahead.end; ++looked) {
+        const std::size_t length = line_length(ahead.bytes.data() + at, ahead.end - at);
+        std::array<char, LINE_READ_MAX + 1> line{};
+        std::memcpy(line.data(), ahead.bytes.data() + at, length);
+        if (!past_headings)
+            past_headings = first_word(line.data()) == "MODE";
+        else if (table.totals_go_on && first_word(line.data()) == "TOTAL")
+            return at;
+        else if (const std::optional<int> mode = mode_number(line.data()))
+            return *mode == *table.last_mode + 1 ? std::optional(at) : std::nullopt;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool read_table_line(TablePages &table) {
+    if (!read_report_line())
+        return false;
+    if (!line_has_page_header()) {
+        take_line(table);
+        return true;
+    }
+    const std::optional<std::size_t> row = next_page_row(table);
+    if (row && all_pages) {
+        ahead.next = *row;
+        read_report_line();
+        take_line(table);
+    } else if (row) {
+        std::fprintf(stderr, "f06modes: %s; --all-pages reads every page\n", table.left_out);
+    }
+    return true;
 }

@@ -69,6 +69,42 @@ bool line_has(const char *marker);
 // first byte and "PAGE" in it.
 bool line_has_page_header();
 
+/* Tables over their pages.
+ *
+ * A table ends at a page header, where it may go on: every page of the
+ * eigenvalue, participation factor and effective mass tables repeats its
+ * column headings, whose first word is MODE, and goes on with the mode after
+ * the last one of the page before. A mode row is a line whose first word is 1
+ * to 9 digits (its mode number) and which holds "E+" or "E-"; a page header
+ * never is one. */
+
+// The report lines a table looks at past a page header.
+inline constexpr int PAGE_LOOK_LINES = 15;
+
+// Whether tables are read over all their pages (--all-pages), or end at their
+// first page header, as they always have. Set before the first pass.
+extern bool all_pages;
+
+// What a table loop keeps while it reads its table.
+struct TablePages {
+    const char *left_out;            // the files holding the first page only, for the note
+    bool totals_go_on = false;       // a total row, too, may open the next page
+    std::optional<int> last_mode{};  // of the last mode row taken
+};
+
+// Reads the next line of a table into report_line, as read_report_line does,
+// and notes a mode row as taken. At a page header it looks at the next
+// PAGE_LOOK_LINES lines: past the first whose first word is MODE, the first
+// mode row goes on with the table when its number is one above the last
+// taken (where totals go on, a total row, first word TOTAL, found first does
+// too). Going on, with all_pages, report_line holds that row, the lines
+// before it passed over. Otherwise report_line holds the page header, where
+// the table ends, and the next read delivers the line after it, as if nothing
+// had been looked at; without all_pages, when the table would have gone on, a
+// note says so on standard error. Returns false, as read_report_line does,
+// when no line was left.
+bool read_table_line(TablePages &table);
+
 // Moves the report back to its first byte and clears its end-of-file state.
 void rewind_report();
 
