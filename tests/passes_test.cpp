@@ -173,9 +173,10 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
         {"only components: the first table, gone back to",
          COMPONENT_NAME + EIGEN_TABLE_2 + PF_TABLE + OTHER_COMPONENT_NAME + EIGEN_TABLE,
          {.fn_console = component.fn_console, .fn = EIGEN_ROW_2_FN, .pf_console = PF_CONSOLE, .pf = PF_OUT}},
+        // The component's table, of mode 2, reads as a next page of mode 1's.
         {"residual first",
          RESIDUAL_NAME + EIGEN_TABLE + COMPONENT_NAME + EIGEN_TABLE_2,
-         {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},
+         {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN, .errors = FN_PAGES_NOTE}},
         {"no names: superelement 0",
          "  SUPERELEMENT DEFINITION TABLE\n" + EIGEN_TABLE,
          {.fn_console = EIGEN_CONSOLE, .fn = EIGEN_FN}},

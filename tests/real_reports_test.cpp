@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(RealReports, EveryReport, testing::ValuesIn(real_report
 
 // The golden console.txt holds what the passes print: everything between the
 // progress lines of the opening and the output list, which name the report
-// by its path. The golden files hold the text as written with "\n" line ends.
+// by its path; errors.txt, where there is one, what the run says on standard
+// error. The golden files hold the text as written with "\n" line ends.
 const fs::path GOLDEN_DIR = GOLDEN;
 
 // The console text between two marks of the golden console.
@@ -151,6 +152,7 @@ std::string between(const std::string &console, const std::string &from, const s
 PassOutputs golden_outputs(const fs::path &golden) {
     const std::string console = file_bytes(golden / "console.txt") + "<end>";
     const auto file = [&golden](const char *name) { return file_bytes(golden / name); };
+    const std::string errors = fs::exists(golden / "errors.txt") ? file("errors.txt") : "";
     EXPECT_EQ(file("fn_mem.out"), "");
     EXPECT_EQ(file("fn_mem_u.out"), "");
     return {.fn_console = between(console, "\n ref 1 \n\n", "\n ref 2 \n\n"),
@@ -161,7 +163,8 @@ PassOutputs golden_outputs(const fs::path &golden) {
             .mem = file("mem.out"),
             .fn_mem_386 = file("fn_mem_386.out"),
             .mass_console = between(console, "\n ref 4 \n\n", "\n\n<end>"),
-            .mass = file("mass.out")};
+            .mass = file("mass.out"),
+            .errors = errors};
 }
 
 class GoldenReport : public testing::TestWithParam<const char *> {};

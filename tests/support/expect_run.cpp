@@ -235,9 +235,10 @@ void expect_run(const std::string &report, const PassOutputs &expected, const Ru
 
 namespace {
 
-// Sets up dir as asked, runs f06modes there, checks how the run ended and
-// that the bystanders are untouched, and hands the run to check.
-void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
+// Sets up dir as asked, runs f06modes there, checks how the run ended, what
+// it said on standard error and that the bystanders are untouched, and hands
+// the run to check.
+void run_and_check(const WorkDir &dir, const RunSetup &setup, int status, const std::string &errors,
                    const std::function<void(const RunResult &)> &check) {
     for (const std::string &output : setup.on_full_device)
         fs::create_symlink("/dev/full", dir.path() / output);
@@ -250,7 +251,9 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
     const RunResult run = run_f06modes(dir.path(), options);
     EXPECT_EQ(run.signal, 0) << "ended by a signal";
     EXPECT_EQ(run.status, status);
-    EXPECT_EQ(run.errors, "") << "standard error";
+    if (setup.run.out != Output::closed_with_errors) {
+        EXPECT_TRUE(same_bytes(run.errors, text_file(errors))) << "standard error";
+    }
     check(run);
     if (setup.bystanders)
         expect_same_surroundings(before, surroundings(dir.path()));
@@ -259,7 +262,7 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status,
 }  // namespace
 
 void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup) {
-    run_and_check(dir, setup, setup.status, [&](const RunResult &run) {
+    run_and_check(dir, setup, setup.status, expected.errors, [&](const RunResult &run) {
         expect_console(run.console, expected_console(setup.report_name, expected, setup.form), setup.run.out);
         expect_output_files(dir.path() / utf8_path(setup.form.output_folder), expected, setup.on_full_device);
     });
@@ -275,7 +278,7 @@ RunResult run_leaving_files_alone(const WorkDir &dir, const RunOptions &options)
 
 void expect_open_failure(const WorkDir &dir, int failing_slot, const RunSetup &setup) {
     const std::array<std::string, 7> outputs_before = output_states(dir);
-    run_and_check(dir, setup, 1, [&](const RunResult &run) {
+    run_and_check(dir, setup, 1, "", [&](const RunResult &run) {
         expect_console(run.console, failed_open_console(setup.report_name, failing_slot, setup.form),
                        setup.run.out);
         expect_outputs_up_to(dir, failing_slot, outputs_before);

@@ -51,7 +51,8 @@ extern const char *const OUTPUT_NAMES[7];
 // What the four passes print and write for one report. The console fields
 // hold a pass's own text only: not the announcement lines, the entry lines
 // "\n in pf \n" and "\n find MEM \n", nor the mass pass's closing "\n\n".
-// closing holds what the run prints when it closes the files (an I/O error).
+// closing holds what the run prints when it closes the files (an I/O error);
+// errors what it prints on standard error (the notes of tables cut short).
 struct PassOutputs {
     std::string fn_console{};
     std::string fn{};
@@ -63,6 +64,7 @@ struct PassOutputs {
     std::string mass_console{};
     std::string mass{};
     std::string closing{};
+    std::string errors{};
 };
 
 // The name the tests give the report, unless a test is about the name.

@@ -3,6 +3,7 @@
 // each. A test builds its report from these and states only what it changes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,88 @@ inline std::string set_line(const std::string &set) {
 inline const std::string OTHER_MASS_BLOCK = MASS_MARKER + MASS_X +
                                             "                                  Y            5.000000E-01     "
                                             " 0.000000E+00  0.000000E+00  0.000000E+00\n";
+
+/* ----------------------------------- tables over several pages ---- */
+
+// What a next page of a table prints above its rows, as NX Nastran prints
+// it: the page header, a blank line, the subcase, a line of one blank, then
+// the eigenvalue heading and the column headings (first word MODE) again; the
+// factor and mass tables repeat their column headings only.
+inline const std::string SUBCASE_LINE =
+    "0                                                                         SUBCASE 1\n";
+inline const std::string PAGE_TOP = PAGE + "\n" + SUBCASE_LINE + " \n";
+inline const std::string EIGEN_NEXT_PAGE = PAGE_TOP + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS;
+inline const std::string PF_NEXT_PAGE = PAGE_TOP + PF_SKIPPED;
+inline const std::string MEM_NEXT_PAGE = PAGE_TOP + PF_SKIPPED;
+
+// The text right-aligned in a field of width characters.
+inline std::string right_aligned(const std::string &text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// A number as the solver prints it: 3 as 3.000000E+00.
+inline std::string printed(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6E", static_cast<double>(n));
+    return text;
+}
+
+// Mode rows whose frequency is their mode number in Hz; the mode word may
+// carry leading zeros ("0003" is mode 3 at 3 Hz).
+inline std::string eigen_row(const std::string &mode) {
+    const std::string hz = printed(std::stoi(mode));
+    return right_aligned(mode, 9) + "         1    " + hz + "    6.283185E+00    " + hz +
+           "    1.000000E+00    3.947842E+01\n";
+}
+inline std::string pf_row(int mode) {
+    return right_aligned(std::to_string(mode), 8) + "    " + printed(mode) +
+           "   -6.435597E+01    1.533390E+00    8.472260E-02   -4.848222E+03\n";
+}
+// Effective masses of 1.0 each.
+inline std::string mem_row(int mode) {
+    std::string row = right_aligned(std::to_string(mode), 8) + "    " + printed(mode);
+    for (int value = 0; value < 6; ++value)
+        row += "    1.000000E+00";
+    return row + "\n";
+}
+
+// What such rows give: the fn.out line, and the fn_mem_386.out line.
+inline std::string frequency_field(const std::string &mode) {
+    return right_aligned(std::to_string(std::stoi(mode)) + ".00", 8);
+}
+inline std::string mem_row_386(int mode) {
+    std::string line = std::to_string(mode) + " \t " + frequency_field(std::to_string(mode));
+    for (int value = 0; value < 6; ++value)
+        line += " \t 386.0000";
+    return line + " \n";
+}
+
+// The rows of modes first to last of a table over pages of per_page rows:
+// a page's rows, then the next page's top before the next rows, and the page
+// header after the last row.
+inline std::string paged_rows(std::string (*row)(int), int first, int last, int per_page,
+                              const std::string &next_page) {
+    std::string rows;
+    for (int mode = first; mode <= last; ++mode) {
+        if (mode > first && (mode - first) % per_page == 0)
+            rows += next_page;
+        rows += row(mode);
+    }
+    return rows + PAGE;
+}
+
+/* ---------------------------------------- notes of pages left out ---- */
+
+// What standard error says of a table that ended at a page header it goes on
+// past, when the run does not read all pages.
+inline const std::string FN_PAGES_NOTE =
+    "f06modes: fn.out holds only the first page of the eigenvalue table; --all-pages reads every page\n";
+inline const std::string PF_PAGES_NOTE =
+    "f06modes: pf.out holds only the first page of the modal participation factor table; --all-pages reads "
+    "every page\n";
+inline const std::string MEM_PAGES_NOTE =
+    "f06modes: mem.out and fn_mem_386.out hold only the first page of the modal effective mass table; "
+    "--all-pages reads every page\n";
 
 /* ------------------------------------------------ whole reports ---- */
 
