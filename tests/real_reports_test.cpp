@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/expect_run.h"
+#include "support/report_sections.h"
 
 namespace {
 
@@ -127,6 +128,88 @@ INSTANTIATE_TEST_SUITE_P(RealReports, EveryReport, testing::ValuesIn(real_report
                                  name.begin(), name.end(),
                                  [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
+                         });
+
+/* ------------------------------------------ tables over their pages ---- */
+
+// A report whose tables go on over several pages: what standard error says
+// of them without --all-pages, and what the files hold with it.
+struct PagedReport {
+    std::string name;
+    std::string notes;  // without --all-pages
+    int modes;          // of each table, numbered 1 to modes with --all-pages
+    bool factors_and_masses;
+    std::string fn_end;   // the last line of fn.out
+    std::string pf_end;   // the last lines of pf.out, up to the page header that ends its table
+    std::string mem_end;  // the last lines of fn_mem_386.out
+};
+
+// The mode numbers that begin lines of the text, in order.
+std::vector<int> modes_in(const std::string &text) {
+    std::vector<int> modes;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        const std::size_t word = line.find_first_not_of(' ');
+        if (word != std::string::npos && std::isdigit(static_cast<unsigned char>(line[word])))
+            modes.push_back(std::stoi(line.substr(word)));
+    }
+    return modes;
+}
+
+std::vector<int> modes_1_to(int last) {
+    std::vector<int> modes(static_cast<std::size_t>(last));
+    std::iota(modes.begin(), modes.end(), 1);
+    return modes;
+}
+
+// The last rows as the report prints them, checked by hand against it: the
+// eigenvalue table's mode 250 at 4.989467E+02 cycles, the effective mass
+// table's 250th row (5.765737E-08, 1.973984E-10, 6.050854E-08, 1.354173E-01,
+// 2.108581E-01, 7.389167E-01, times 386) and its total (7.181204E+03 three
+// times, 6.411031E+10, 6.161225E+10, 1.019988E+10, times 386); the MSC
+// report's mode 105 at 7.835061E+09 cycles.
+const PagedReport PAGED_REPORTS[] = {
+    {"nx10_sol103_meffmass_250modes_crlf.f06", FN_PAGES_NOTE + PF_PAGES_NOTE + MEM_PAGES_NOTE, 250, true,
+     "250 \t   498.95 \n",
+     "     250    4.989467E+02     -2.401195E-04     -1.404985E-05      2.459848E-04      3.679910E-01     "
+     "-4.591929E-01      8.596027E-01\r \n\r \n",
+     "250 \t   498.95 \t   0.0000 \t   0.0000 \t   0.0000 \t  52.2711 \t  81.3912 \t 285.2218 \n"
+     "\n TOTAL \t\t\t 2771944.7440 \t 2771944.7440 \t 2771944.7440 \t 24746579660000.0000 \t "
+     "23782328500000.0000 \t 3937153680000.0000 \n"},
+    {"maew1_msc2013_sol103_105modes.f06", FN_PAGES_NOTE, 105, false, "105 \t 7835061000.00 \n", "", ""},
+};
+
+class PagedTables : public testing::TestWithParam<PagedReport> {};
+
+TEST_P(PagedTables, AllPagesReadsEveryMode) {
+    SKIP_WITHOUT_REAL_REPORTS();
+    const PagedReport &report = GetParam();
+    const std::string path = report_path(report.name);
+    WorkDir first_page;
+    EXPECT_EQ(run_f06modes(first_page.path(), path + "\n").errors, text_file(report.notes));
+
+    WorkDir dir;
+    const RunResult run =
+        run_f06modes(dir.path(), RunOptions{.input = path + "\n", .command = {F06MODES, "--all-pages"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    const std::string fn = file_bytes(dir.path() / "fn.out");
+    EXPECT_EQ(modes_in(fn), modes_1_to(report.modes));
+    EXPECT_TRUE(fn.ends_with(text_file(report.fn_end))) << fn.substr(fn.size() - 100);
+    if (!report.factors_and_masses)
+        return;
+    const std::string pf = file_bytes(dir.path() / "pf.out");
+    EXPECT_EQ(modes_in(pf), modes_1_to(report.modes));
+    EXPECT_TRUE(pf.ends_with(text_file(report.pf_end))) << pf.substr(pf.size() - 300);
+    const std::string mem_386 = file_bytes(dir.path() / "fn_mem_386.out");
+    EXPECT_EQ(modes_in(mem_386), modes_1_to(report.modes));
+    EXPECT_TRUE(mem_386.ends_with(text_file(report.mem_end))) << mem_386.substr(mem_386.size() - 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealReports, PagedTables, testing::ValuesIn(PAGED_REPORTS),
+                         [](const testing::TestParamInfo<PagedReport> &info) {
+                             return stem_of(info.param.name);
                          });
 
 /* ----------------------------------------------------- golden outputs ---- */
