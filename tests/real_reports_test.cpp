@@ -173,12 +173,17 @@ const PagedReport PAGED_REPORTS[] = {
     {"nx10_sol103_meffmass_250modes_crlf.f06", FN_PAGES_NOTE + PF_PAGES_NOTE + MEM_PAGES_NOTE, 250, true,
      "250 \t   498.95 \n",
      "     250    4.989467E+02     -2.401195E-04     -1.404985E-05      2.459848E-04      3.679910E-01     "
-     "-4.591929E-01      8.596027E-01\r \n\r \n",
+     "-4.591929E-01      8.596027E-01\r\n \n\r\n \n",
      "250 \t   498.95 \t   0.0000 \t   0.0000 \t   0.0000 \t  52.2711 \t  81.3912 \t 285.2218 \n"
      "\n TOTAL \t\t\t 2771944.7440 \t 2771944.7440 \t 2771944.7440 \t 24746579660000.0000 \t "
      "23782328500000.0000 \t 3937153680000.0000 \n"},
     {"maew1_msc2013_sol103_105modes.f06", FN_PAGES_NOTE, 105, false, "105 \t 7835061000.00 \n", "", ""},
 };
+
+// Names the report in test listings.
+void PrintTo(const PagedReport &report, std::ostream *out) {
+    *out << report.name;
+}
 
 class PagedTables : public testing::TestWithParam<PagedReport> {};
 
