@@ -193,6 +193,9 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
         {"12A names 12", "   SUPERELEMENT 12A\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
         {"00 names the residual", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT 00\n" + EIGEN_TABLE,
          residual},
+        {"05 names component 5", "   SUPERELEMENT 05\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
+        {"a number without a blank before it names nothing",
+         COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT0\n" + EIGEN_TABLE, component},
         // The line after a heading line is the pass's own read: it names
         // nothing, and the search goes on after it.
         {"the line after a heading names nothing",
@@ -476,6 +479,9 @@ TEST(RigidBodyMassPass, WeightInputIsNotScaled) {
         {"two entries: the last counts", WTMASS_ECHO + "                   93-        PARAM   WTMASS  1.\n",
          MASS_LINE_386},
         {"two entries, the other way round", "PARAM,WTMASS,1.0\n" + WTMASS_ECHO, MASS_LINE_WEIGHT},
+        {"above 1.0: weights too", "PARAM   WTMASS  2.0\n", MASS_LINE_WEIGHT},
+        {"a later mention that sets nothing", WTMASS_ECHO + "$PARAM,WTMASS,1.0\n   PARAM   WTMASS  YES\n",
+         MASS_LINE_WEIGHT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
