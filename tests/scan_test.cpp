@@ -722,6 +722,71 @@ TEST(Skim, MarkersOutsideTheContractAreRefused) {
 }
 #endif
 
+/* ------------------------------------------ tables over their pages ---- */
+
+// A table over pages, as a line at a time reads it: modes 1 and 2, a page
+// header, the next page's subcase and column headings (in lines of 130
+// bytes, as the solver prints them), modes 3 and 4 (the second with leading
+// zeros), a page header, a page of another table (mode 1 again, then a total
+// row), and a page header as the last line.
+std::string paged_table(const std::string &end) {
+    const std::string header = "1    MODEL A          NX NASTRAN  5/ 5/15   PAGE    12" + end;
+    const std::string blank_line(131, ' ');
+    const std::string subcase_line = "0" + std::string(120, ' ') + "SUBCASE 1";
+    return "      1    1.0E+00    1.0E+00" + end + "      2    2.0E+00    2.0E+00" + end + header + blank_line +
+           end + subcase_line + end + " " + end + "   MODE    FREQUENCY" + std::string(100, ' ') + end +
+           "    NO." + end +
+           "      3    3.0E+00    3.0E+00" + end + "   0004    4.0E+00    4.0E+00" + end + end + header +
+           "  MODE" + end + "      1    1.0E+00" + end + "   TOTAL    5.0E+00" + end + header;
+}
+
+// Filler lines that put the report's first page header `before` bytes
+// before the end of the first read-ahead block (after it, when negative).
+std::string filler_before_header(const std::string &table, std::ptrdiff_t before) {
+    const auto size = static_cast<std::ptrdiff_t>(REPORT_BLOCK_SIZE) - before -
+                      static_cast<std::ptrdiff_t>(table.find("1    MODEL"));
+    std::string filler;
+    while (static_cast<std::ptrdiff_t>(filler.size()) + 64 <= size)
+        filler += std::string(63, '.') + "\n";
+    if (static_cast<std::ptrdiff_t>(filler.size()) < size)
+        filler += std::string(static_cast<std::size_t>(size) - filler.size() - 1, '-') + "\n";
+    return filler;
+}
+
+// Every step of reading the table, with and without all pages and with
+// totals going on or not, as the model reads it, wherever the page headers
+// and the lines looked at past them stand against the block's end.
+TEST_F(ScanTest, TableOverPagesIsReadAsTheModelReadsIt) {
+    for (const std::string end : {"\n", "\r\n"}) {
+        const std::string table = paged_table(end);
+        for (const std::ptrdiff_t before : {3200, 2985, 2900, 700, 500, 400, 120, 40, 1, 0, -1, -60}) {
+            const std::string report = filler_before_header(table, before) + table;
+            for (const bool pages : {false, true}) {
+                for (const bool totals : {false, true}) {
+                    SCOPED_TRACE(std::to_string(before) + (end.size() == 2 ? " CR LF" : " LF") +
+                                 (pages ? ", all pages" : "") + (totals ? ", totals go on" : ""));
+                    open_report(report);
+                    all_pages = pages;
+                    ReportModel model(report);
+                    while (model.position() < report.size() - table.size() && model.read())
+                        read_report_line();
+                    TablePages scanned{.left_out = "", .totals_go_on = totals};
+                    ReportModel::Table modelled{.totals_go_on = totals};
+                    for (int step = 0; step < 16; ++step) {
+                        SCOPED_TRACE("step " + std::to_string(step));
+                        ASSERT_EQ(read_table_line(scanned), model.table_line(modelled, pages));
+                        EXPECT_EQ(line_text(), std::string(model.visible()));
+                        EXPECT_EQ(next_line_offset(), static_cast<std::int64_t>(model.position()));
+                        EXPECT_EQ(scanned.last_mode, modelled.last_mode);
+                        EXPECT_EQ(scanned.more_pages, modelled.more_pages);
+                    }
+                    all_pages = false;
+                }
+            }
+        }
+    }
+}
+
 /* ------------------------------------------------------- marker test ---- */
 
 struct MarkerCase {

@@ -55,10 +55,9 @@ void write_total_row(HeldRow &row) {
                  report_words[0].data(), m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-// The heading line in report_line, its two kept lines, then the table after
-// the two dropped lines. A row is written before its line's end-marker test.
-void copy_table() {
-    std::FILE *mem = file_slots[SLOT_MEM].stream;
+// The heading line in report_line and the two lines after it, kept; the two
+// after those are dropped.
+void copy_heading_lines(std::FILE *mem) {
     std::printf(" %s ", report_line.data());
     std::fprintf(mem, "%s ", report_line.data());
     for (int kept = 0; kept < KEPT_HEADING_LINES; ++kept) {
@@ -67,7 +66,11 @@ void copy_table() {
     }
     for (int dropped = 0; dropped < DROPPED_HEADING_LINES; ++dropped)
         read_report_line();
+}
 
+// The table's lines up to the page header that ends it. A row is written
+// before its line's end-marker test.
+void copy_rows(std::FILE *mem) {
     HeldRow row;
     TablePages pages{.left_out = "mem.out and fn_mem_386.out hold only the first page of the modal effective mass "
                                  "table",
@@ -78,9 +81,10 @@ void copy_table() {
         else if (line_has("E+") || line_has("E-"))
             write_mode_row(row);
         if (line_has_page_header())
-            return;
+            break;
         std::fprintf(mem, "%s \n", report_line.data());
     }
+    note_pages_left_out(pages);
 }
 
 }  // namespace
@@ -93,7 +97,8 @@ void pass_modal_effective_mass() {
         // The effective mass fraction tables, printed first, and the
         // effective weight table are passed over.
         if (!line_has("FRACTION") && !line_has("WEIGHT")) {
-            copy_table();
+            copy_heading_lines(file_slots[SLOT_MEM].stream);
+            copy_rows(file_slots[SLOT_MEM].stream);
             break;
         }
         ++searched;

@@ -44,6 +44,7 @@ void write_modes() {
     while (read_table_line(pages) && !line_ends_table())
         if (line_has("E+") || line_has("E-"))
             write_mode_row();
+    note_pages_left_out(pages);
     close_slot(SLOT_FN);
 }
 

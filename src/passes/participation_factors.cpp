@@ -30,6 +30,7 @@ void copy_table() {
     for (std::int64_t copied = 0;
          (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages) && !line_has_page_header(); ++copied)
         copy_line();
+    note_pages_left_out(pages);
 }
 
 }  // namespace

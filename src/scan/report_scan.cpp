@@ -442,8 +442,13 @@ bool read_table_line(TablePages &table) {
         ahead.next = *row;
         read_report_line();
         take_line(table);
-    } else if (row) {
-        std::fprintf(stderr, "f06modes: %s; --all-pages reads every page\n", table.left_out);
+    } else {
+        table.more_pages = row.has_value();
     }
     return true;
+}
+
+void note_pages_left_out(const TablePages &table) {
+    if (table.more_pages)
+        std::fprintf(stderr, "f06modes: %s; --all-pages reads every page\n", table.left_out);
 }

@@ -90,6 +90,7 @@ struct TablePages {
     const char *left_out;            // the files holding the first page only, for the note
     bool totals_go_on = false;       // a total row, too, may open the next page
     std::optional<int> last_mode{};  // of the last mode row taken
+    bool more_pages = false;         // it ended at a page header it goes on past
 };
 
 // Reads the next line of a table into report_line, as read_report_line does,
@@ -100,10 +101,15 @@ struct TablePages {
 // too). Going on, with all_pages, report_line holds that row, the lines
 // before it passed over. Otherwise report_line holds the page header, where
 // the table ends, and the next read delivers the line after it, as if nothing
-// had been looked at; without all_pages, when the table would have gone on, a
-// note says so on standard error. Returns false, as read_report_line does,
-// when no line was left.
+// had been looked at; without all_pages, more_pages tells whether the table
+// would have gone on. Returns false, as read_report_line does, when no line
+// was left.
 bool read_table_line(TablePages &table);
+
+// Says on standard error, when the table ended at a page header it goes on
+// past, which files hold only its first page, and that --all-pages reads
+// them all.
+void note_pages_left_out(const TablePages &table);
 
 // Moves the report back to its first byte and clears its end-of-file state.
 void rewind_report();

@@ -1,12 +1,13 @@
 // The one reference model of report lines that the scanner's tests and the
 // scan fuzz target check the scanner against: a read position over the
 // report's bytes, lines split after a newline or after 199 bytes, the marker
-// test, and the heading search read one line at a time, as the passes
-// describe it. Plain C++, no test framework, so that the fuzz target can use
+// test, the heading search and a table's reading over its pages, each read
+// one line at a time, as the passes describe them. Plain C++, no test framework, so that the fuzz target can use
 // it too.
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,42 @@ public:
         }
     }
 
+    // A table read over its pages, as read_table_line keeps it.
+    struct Table {
+        bool totals_go_on = false;
+        std::optional<int> last_mode{};
+        bool more_pages = false;
+    };
+
+    // The next line of a table. At a page header the next PAGE_LOOK_LINES
+    // lines are read: after the first whose first word is MODE, the first
+    // mode row (or, where totals go on, a line whose first word is TOTAL)
+    // decides; a mode row goes on when its number is one above the last mode
+    // row taken. Going on with all_pages, that row is read, the lines before
+    // it passed over; otherwise the header stays the line read, and the
+    // position goes back to the line after it.
+    bool table_line(Table &table, bool all_pages) {
+        if (!read())
+            return false;
+        if (!page_header()) {
+            take(table);
+            return true;
+        }
+        const std::size_t after_header = position_;
+        const std::string header = line_;
+        const std::optional<std::size_t> row = next_page_row(table);
+        position_ = after_header;
+        line_ = header;
+        if (row && all_pages) {
+            position_ = *row;
+            read();
+            take(table);
+        } else {
+            table.more_pages = row.has_value();
+        }
+        return true;
+    }
+
     void rewind() { position_ = 0; }
     // The offset of the line the next read delivers, and a move back to one.
     std::size_t position() const { return position_; }
@@ -69,6 +106,57 @@ public:
     void set_line(std::string line) { line_ = std::move(line); }
 
 private:
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    std::string_view first_word() const {
+        std::string_view text = visible();
+        std::size_t start = 0;
+        while (start < text.size() && blank(text[start]))
+            ++start;
+        std::size_t end = start;
+        while (end < text.size() && !blank(text[end]))
+            ++end;
+        return text.substr(start, end - start);
+    }
+
+    // A line whose first word is 1 to 9 digits and which holds "E+" or "E-",
+    // not a page header: its first word read as a number.
+    std::optional<int> mode_number() const {
+        const std::string_view word = first_word();
+        const bool digits = !word.empty() && word.size() <= 9 &&
+                            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || !(has("E+") || has("E-")) || page_header())
+            return std::nullopt;
+        return std::stoi(std::string(word));
+    }
+
+    void take(Table &table) const {
+        if (const std::optional<int> mode = mode_number())
+            table.last_mode = mode;
+    }
+
+    // Reads past the page header: where the row it goes on with begins.
+    std::optional<std::size_t> next_page_row(const Table &table) {
+        if (!table.last_mode)
+            return std::nullopt;
+        bool past_headings = false;
+        for (int looked = 0; looked < PAGE_LOOK_LINES; ++looked) {
+            const std::size_t at = position_;
+            if (!read())
+                return std::nullopt;
+            if (!past_headings) {
+                past_headings = first_word() == "MODE";
+            } else if (table.totals_go_on && first_word() == "TOTAL") {
+                return at;
+            } else if (const std::optional<int> mode = mode_number()) {
+                if (*mode == *table.last_mode + 1)
+                    return at;
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
     std::string_view bytes_;
     std::size_t position_ = 0;
     std::string line_;
