@@ -173,10 +173,14 @@ void check_closed_once() {
     check(!file_error_seen, "no I/O error seen");
 }
 
-// The four passes on the report in the current directory, as run_session runs them.
+// The four passes on the report in the current directory, as run_session runs
+// them with --all-pages: the tables read on past their page headers. (Without
+// it the passes read as they always have, and the scan target checks the look
+// past a page header and the return from it.)
 void run_passes() {
     file_slots[SLOT_REPORT].name = REPORT;
     open_file_slots("");
+    all_pages = true;
     watch = CloseWatch{true, {}, {}};
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         watch.streams[slot] = file_slots[slot].stream;

@@ -1,7 +1,8 @@
 // libFuzzer target over the report scanner: arbitrary bytes as a report,
 // driven through reads, marker tests, heading searches with watched markers,
-// skims, offsets and returns to them, rewinds, line parses and word
-// conversions. Every step is checked against the tests' model of the
+// skims, offsets and returns to them, rewinds, table lines read over their
+// pages (the look past a page header and the return from it), line parses
+// and word conversions. Every step is checked against the tests' model of the
 // report's lines (tests/support/report_model.h), and the whole run is done
 // once on the line-by-line path and again on each skimming scan path this
 // processor has (SSE2, and AVX's encoding of it): all must stop at the same
@@ -201,9 +202,10 @@ enum class Kind {
     Advance,
     Skim,
     Offset,
-    ReturnTo
+    ReturnTo,
+    TableLine
 };
-constexpr int KIND_COUNT = 13;
+constexpr int KIND_COUNT = 14;
 
 enum Target { INT_TARGET, REAL_TARGET, WORD_TARGET };
 
@@ -218,6 +220,9 @@ struct Operation {
     std::vector<Target> targets;       // ParseLine
     int field = 0;                     // WordToNumber, SetWord
     std::string word;                  // SetWord
+    bool new_table = false;            // TableLine: a table starts here
+    bool all_pages = false;            // TableLine
+    bool totals_go_on = false;         // TableLine, for a new table
 };
 
 // A marker the passes use, or one of up to MARKER_MAX bytes from the input,
@@ -286,6 +291,11 @@ Operation decode(FuzzedDataProvider &input) {
         op.limit = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 600) : LARGE_LIMIT;
         break;
     case Kind::ReturnTo: op.count = input.ConsumeIntegralInRange(0, 15); break;
+    case Kind::TableLine:
+        op.new_table = input.ConsumeBool();
+        op.all_pages = input.ConsumeBool();
+        op.totals_go_on = input.ConsumeBool();
+        break;
     case Kind::Offset:
     case Kind::Rewind:
     case Kind::ClearWords: break;
@@ -377,6 +387,7 @@ public:
             for (const WordField &word : report_words)
                 check(word == WordField{}, "cleared word fields are empty");
             break;
+        case Kind::TableLine: step.result = table_line(op); break;
         case Kind::Advance:
             // Reads on to a little before the report, through the filler.
             while (model_.position() + static_cast<std::size_t>(op.count) < report_start_ && read_checked()) {
@@ -434,6 +445,24 @@ private:
         }
         check(passed.bytes == lines.position() - model_.position(), "skim's bytes are its lines'");
         return passed.lines;
+    }
+
+    // One line of a table, the look past a page header included, as the
+    // model reads it: the same line, read position and table state.
+    int table_line(const Operation &op) {
+        if (op.new_table) {
+            table_ = TablePages{.left_out = "", .totals_go_on = op.totals_go_on};
+            modelled_table_ = ReportModel::Table{.totals_go_on = op.totals_go_on};
+        }
+        all_pages = op.all_pages;
+        const bool read = read_table_line(table_);
+        all_pages = false;
+        check(read == model_.table_line(modelled_table_, op.all_pages), "table line read as the model");
+        check(next_line_offset() == static_cast<std::int64_t>(model_.position()),
+              "read position after a table line as the model");
+        check(table_.last_mode == modelled_table_.last_mode, "last mode row taken as the model");
+        check(table_.more_pages == modelled_table_.more_pages, "pages left out as the model");
+        return (read ? 1 : 0) + (table_.more_pages ? 2 : 0);
     }
 
     int parse_words(int count) {
@@ -538,6 +567,8 @@ private:
     ReportModel model_;
     std::size_t report_start_;
     std::vector<std::int64_t> offsets_;  // taken by Offset, for ReturnTo
+    TablePages table_{.left_out = ""};
+    ReportModel::Table modelled_table_{};
 };
 
 // Filler lines that put the report around the end of the first block: lines
