@@ -47,15 +47,30 @@ std::vector<RunCase> run_cases() {
         {"report named, with words typed anyway", {REPORT_NAME}, "other.f06\n", REPORT_NAME, NAMED},
         {"name with blanks, whole", {"wing modes.f06"}, "", "wing modes.f06", NAMED},
         {"name after --, starting with -", {"--", "-x.f06"}, "", "-x.f06", NAMED},
-        {"-o DIR before the report", {"-o", "out", REPORT_NAME}, "", REPORT_NAME,
+        {"-o DIR before the report",
+         {"-o", "out", REPORT_NAME},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
-        {"-o DIR after the report", {REPORT_NAME, "-o", "out"}, "", REPORT_NAME,
+        {"-o DIR after the report",
+         {REPORT_NAME, "-o", "out"},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
-        {"-oDIR", {"-oout", REPORT_NAME}, "", REPORT_NAME,
+        {"-oDIR",
+         {"-oout", REPORT_NAME},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
-        {"--output-dir DIR, parents made", {"--output-dir", "runs/a/b", REPORT_NAME}, "", REPORT_NAME,
+        {"--output-dir DIR, parents made",
+         {"--output-dir", "runs/a/b", REPORT_NAME},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "runs/a/b", .waits_for_key = false}},
-        {"--output-dir=DIR/", {"--output-dir=out/", REPORT_NAME}, "", REPORT_NAME,
+        {"--output-dir=DIR/",
+         {"--output-dir=out/", REPORT_NAME},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "out/", .waits_for_key = false}},
         {"-o . is the current folder", {"-o", ".", REPORT_NAME}, "", REPORT_NAME, NAMED},
         {"-o DIR, name typed", {"-o", "out"}, std::nullopt, REPORT_NAME, {.output_folder = "out"}},
@@ -64,7 +79,10 @@ std::vector<RunCase> run_cases() {
         {"name outside ASCII", {"Prüfstand_modes.f06"}, "", "Prüfstand_modes.f06", NAMED},
         {"name in CJK", {"振動.f06"}, "", "振動.f06", NAMED},
         {"name outside ASCII typed", {}, "振動 modes.f06\n", "振動", {}},
-        {"output folder outside ASCII", {"-o", "Ergebnisse_ü", REPORT_NAME}, "", REPORT_NAME,
+        {"output folder outside ASCII",
+         {"-o", "Ergebnisse_ü", REPORT_NAME},
+         "",
+         REPORT_NAME,
          {.name_typed = false, .output_folder = "Ergebnisse_ü", .waits_for_key = false}},
     };
 }
@@ -73,8 +91,8 @@ TEST(CommandLine, RunsAsAsked) {
     for (const RunCase &c : run_cases()) {
         SCOPED_TRACE(c.what);
         const RunSetup setup{.report_name = c.report_name,
-                       .run = {.input = c.typed, .command = command(c.arguments)},
-                       .form = c.form};
+                             .run = {.input = c.typed, .command = command(c.arguments)},
+                             .form = c.form};
         expect_run(FULL_REPORT, FULL_OUTPUTS, setup);
     }
 }
@@ -99,8 +117,8 @@ TEST(CommandLine, OutputFolderTakesTheFilesAndNothingElseChanges) {
 TEST(CommandLine, NameTypedInTheAnsiCodePage) {
     const std::wstring wide = L"Pr\u00fcfstand.f06";
     std::string ansi(64, '\0');
-    ansi.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                                             ansi.data(), 64, nullptr, nullptr)));
+    ansi.resize(static_cast<std::size_t>(WideCharToMultiByte(
+        CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), 64, nullptr, nullptr)));
     expect_run(FULL_REPORT, FULL_OUTPUTS, {.report_name = "Prüfstand.f06", .run = {.input = ansi + "\n"}});
 }
 #endif
@@ -137,14 +155,30 @@ std::vector<AnswerCase> answer_cases() {
         {"--version", {"--version", REPORT_NAME}, 0, version, ""},
         {"unknown short option", {"-x", REPORT_NAME}, 2, "", "f06modes: unknown option '-x'\n" + TRY_HELP},
         {"unknown long option", {"--pages=2"}, 2, "", "f06modes: unknown option '--pages'\n" + TRY_HELP},
-        {"-o without its folder", {REPORT_NAME, "-o"}, 2, "", "f06modes: option '-o' needs a folder\n" + TRY_HELP},
-        {"--output-dir without its folder", {"--output-dir"}, 2, "",
+        {"-o without its folder",
+         {REPORT_NAME, "-o"},
+         2,
+         "",
+         "f06modes: option '-o' needs a folder\n" + TRY_HELP},
+        {"--output-dir without its folder",
+         {"--output-dir"},
+         2,
+         "",
          "f06modes: option '--output-dir' needs a folder\n" + TRY_HELP},
-        {"an empty output folder", {"--output-dir=", REPORT_NAME}, 2, "",
+        {"an empty output folder",
+         {"--output-dir=", REPORT_NAME},
+         2,
+         "",
          "f06modes: an empty name is no output folder\n" + TRY_HELP},
-        {"a value for --no-wait", {"--no-wait=yes", REPORT_NAME}, 2, "",
+        {"a value for --no-wait",
+         {"--no-wait=yes", REPORT_NAME},
+         2,
+         "",
          "f06modes: option '--no-wait' takes no value\n" + TRY_HELP},
-        {"a second report", {REPORT_NAME, "-o", "out", "b.f06"}, 2, "",
+        {"a second report",
+         {REPORT_NAME, "-o", "out", "b.f06"},
+         2,
+         "",
          "f06modes: more than one report: 'model.f06' and 'b.f06'\n" + TRY_HELP},
     };
 }
@@ -153,8 +187,12 @@ std::vector<AnswerCase> answer_cases() {
 // statuses.
 void expect_usage(const std::string &out) {
     EXPECT_TRUE(out.starts_with(text_file("Usage: f06modes [OPTION]... [REPORT]\n"))) << out;
-    const char *const lines[] = {"-o, --output-dir=DIR", "--no-wait", "-h, --help", "-V, --version",
-                                 "  0  done",            "  1  a file could not be opened, read or written",
+    const char *const lines[] = {"-o, --output-dir=DIR",
+                                 "--no-wait",
+                                 "-h, --help",
+                                 "-V, --version",
+                                 "  0  done",
+                                 "  1  a file could not be opened, read or written",
                                  "  2  the command line was wrong"};
     for (const char *line : lines)
         EXPECT_NE(out.find(line), std::string::npos) << line;
@@ -168,7 +206,8 @@ TEST(CommandLine, AnswersWithoutTouchingAFile) {
         WorkDir dir;
         dir.write(REPORT_NAME, FULL_REPORT);
         dir.write("fn.out", "left from an earlier run\n");
-        const RunResult run = run_leaving_files_alone(dir, {.input = REPORT_NAME + "\n", .command = command(c.arguments)});
+        const RunResult run =
+            run_leaving_files_alone(dir, {.input = REPORT_NAME + "\n", .command = command(c.arguments)});
         EXPECT_EQ(run.status, c.status);
         if (c.out == "usage")
             expect_usage(run.console);
@@ -185,7 +224,8 @@ TEST(CommandLine, OutputFolderThatCannotBeMade) {
         SCOPED_TRACE(folder);
         WorkDir dir;
         dir.write(REPORT_NAME, FULL_REPORT);
-        const RunResult run = run_leaving_files_alone(dir, {.input = "", .command = command({"-o", folder, REPORT_NAME})});
+        const RunResult run =
+            run_leaving_files_alone(dir, {.input = "", .command = command({"-o", folder, REPORT_NAME})});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.console, "");
         const std::string start = "f06modes: cannot make the output folder '" + folder + "': ";

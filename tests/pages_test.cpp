@@ -74,48 +74,71 @@ std::vector<EigenCase> eigen_cases() {
     const std::string blank_lines_11(11, '\n');
     return {
         {"two pages", FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"3", "4"}) + PAGE, {"3", "4"}, true},
-        {"three pages", FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"3", "4"}) + EIGEN_NEXT_PAGE + eigen_rows({"5", "6"}) + PAGE,
-         {"3", "4", "5", "6"}, true},
-        {"mode 1 again: another table", FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"1", "2"}) + PAGE, {}, false},
+        {"three pages",
+         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"3", "4"}) + EIGEN_NEXT_PAGE + eigen_rows({"5", "6"}) +
+             PAGE,
+         {"3", "4", "5", "6"},
+         true},
+        {"mode 1 again: another table",
+         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"1", "2"}) + PAGE,
+         {},
+         false},
         {"another superelement's table",
-         FIRST_PAGE + PAGE_TOP + COMPONENT_NAME + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE,
-         {}, false},
+         FIRST_PAGE + PAGE_TOP + COMPONENT_NAME + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS +
+             eigen_rows({"1"}) + PAGE,
+         {},
+         false},
         {"other output without the MODE headings, its first row numbered 3",
          FIRST_PAGE + PAGE_TOP + "     F O R C E S   O F   S I N G L E - P O I N T   C O N S T R A I N T\n" +
              "      POINT ID.   TYPE          T1             T2             T3\n" +
              "             3      G      1.000000E+00   0.0            0.0\n" + PAGE,
-         {}, false},
+         {},
+         false},
         {"a subtitle of a digit and E- above the headings is passed over",
-         FIRST_PAGE + PAGE + "\n" + "0 ONE-DOF SPRING/MASS  K = 2.5E-01\n" + " \n" + EIGEN_HEADING + EIGEN_COLUMNS +
-             EIGEN_UNITS + eigen_rows({"3", "4"}) + PAGE,
-         {"3", "4"}, true},
+         FIRST_PAGE + PAGE + "\n" + "0 ONE-DOF SPRING/MASS  K = 2.5E-01\n" + " \n" + EIGEN_HEADING +
+             EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"3", "4"}) + PAGE,
+         {"3", "4"},
+         true},
         {"a subtitle that reads as mode 3 above another table's headings",
          FIRST_PAGE + PAGE + "\n" + "3 SPRINGS  K = 1.0E-03\n" + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS +
              eigen_rows({"1"}) + PAGE,
-         {}, false},
+         {},
+         false},
         {"the next mode row 15 lines after the header",
-         FIRST_PAGE + PAGE + blank_lines_11 + EIGEN_COLUMNS + EIGEN_UNITS + " \n" + eigen_rows({"3"}) + PAGE, {"3"},
+         FIRST_PAGE + PAGE + blank_lines_11 + EIGEN_COLUMNS + EIGEN_UNITS + " \n" + eigen_rows({"3"}) + PAGE,
+         {"3"},
          true},
         {"the next mode row 16 lines after the header",
-         FIRST_PAGE + PAGE + blank_lines_11 + "\n" + EIGEN_COLUMNS + EIGEN_UNITS + " \n" + eigen_rows({"3"}) + PAGE, {},
+         FIRST_PAGE + PAGE + blank_lines_11 + "\n" + EIGEN_COLUMNS + EIGEN_UNITS + " \n" + eigen_rows({"3"}) +
+             PAGE,
+         {},
          false},
         {"the report ends inside the look", FIRST_PAGE + PAGE_TOP + EIGEN_HEADING + EIGEN_COLUMNS, {}, false},
         {"the page header is the report's last line", FIRST_PAGE + PAGE, {}, false},
         {"a MAX line on the second page ends the table",
-         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"3", "4"}) + "   MAX. DEVIATION 0.0\n" + eigen_rows({"5"}) + PAGE,
-         {"3", "4"}, true},
+         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"3", "4"}) + "   MAX. DEVIATION 0.0\n" +
+             eigen_rows({"5"}) + PAGE,
+         {"3", "4"},
+         true},
         {"a page header whose title holds MAX",
          FIRST_PAGE + "1    MAXIMUM LOAD MODEL       MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    13\n" + "\n" +
              SUBCASE_LINE + " \n" + EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"3"}) + PAGE,
-         {"3"}, true},
+         {"3"},
+         true},
         {"the next page's row holds MAX: taken, and it ends the table",
-         FIRST_PAGE + EIGEN_NEXT_PAGE + without_newline(eigen_row("3")) + "  MAX\n" + eigen_rows({"4"}) + PAGE, {},
+         FIRST_PAGE + EIGEN_NEXT_PAGE + without_newline(eigen_row("3")) + "  MAX\n" + eigen_rows({"4"}) +
+             PAGE,
+         {},
          true},
         {"another number", FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"4", "5"}) + PAGE, {}, false},
-        {"a mode number with leading zeros", FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"0003", "4"}) + PAGE,
-         {"0003", "4"}, true},
+        {"a mode number with leading zeros",
+         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"0003", "4"}) + PAGE,
+         {"0003", "4"},
+         true},
         {"a first word of ten digits is no mode row",
-         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"0000000003", "3"}) + PAGE, {"3"}, true},
+         FIRST_PAGE + EIGEN_NEXT_PAGE + eigen_rows({"0000000003", "3"}) + PAGE,
+         {"3"},
+         true},
     };
 }
 
@@ -129,14 +152,18 @@ TEST(TablePages, EigenvalueTable) {
                 expected.errors = c.goes_on ? FN_PAGES_NOTE : "";
                 return expected;
             },
-            [&c](LineEnd end) { return fn_of(end, std::vector<std::string>{"1", "2"} + c.more_modes); });
+            [&c](LineEnd end) {
+                return fn_of(end, std::vector<std::string>{"1", "2"} + c.more_modes);
+            });
     }
 }
 
 // A table that took no mode row before its page header does not go on.
 TEST(TablePages, TableWithoutAModeRowEndsAtItsPageHeader) {
-    const std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_NEXT_PAGE + eigen_rows({"1"}) + PAGE;
-    expect_runs(report, [](LineEnd end) { return fn_of(end, {}); }, [](LineEnd end) { return fn_of(end, {}); });
+    const std::string report =
+        EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_NEXT_PAGE + eigen_rows({"1"}) + PAGE;
+    expect_runs(
+        report, [](LineEnd end) { return fn_of(end, {}); }, [](LineEnd end) { return fn_of(end, {}); });
 }
 
 /* ------------------------------------ participation factor table ---- */
@@ -162,8 +189,9 @@ TEST(TablePages, ParticipationFactorTable) {
     // 600 rows take more than the 501 lines a table reads on its first page.
     for (const Case &c : {Case{"two pages", 4, 2}, Case{"600 rows over 12 pages", 600, 50}}) {
         SCOPED_TRACE(c.what);
-        const std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE + PF_HEADING +
-                                   PF_SKIPPED + paged_rows(pf_row, 1, c.modes, c.per_page, PF_NEXT_PAGE);
+        const std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE +
+                                   PF_HEADING + PF_SKIPPED +
+                                   paged_rows(pf_row, 1, c.modes, c.per_page, PF_NEXT_PAGE);
         expect_runs(
             report,
             [&c](LineEnd end) {
@@ -180,7 +208,8 @@ TEST(TablePages, ParticipationFactorTable) {
 // The effective mass table of modes 1 to last_mode, then the lines given.
 PassOutputs mem_of(LineEnd end, int last_mode, const std::vector<std::string> &after_rows = {},
                    const std::string &rows_386_after = "") {
-    PassOutputs expected{.mem_console = echoed(end(MEM_HEADING)), .mem = kept(end(MEM_HEADING), end("\n"), end(COLUMNS))};
+    PassOutputs expected{.mem_console = echoed(end(MEM_HEADING)),
+                         .mem = kept(end(MEM_HEADING), end("\n"), end(COLUMNS))};
     for (int mode = 1; mode <= last_mode; ++mode) {
         expected.mem += copied(end(mem_row(mode)));
         expected.fn_mem_386 += mem_row_386(mode);
@@ -198,7 +227,8 @@ TEST(TablePages, EffectiveMassTable) {
     };
     // The total row alone on the last page, found first after its column
     // headings, goes on with the table too.
-    for (const Case &c : {Case{"the total row alone on the third page", 4, 2}, Case{"600 rows over 12 pages", 600, 50}}) {
+    for (const Case &c :
+         {Case{"the total row alone on the third page", 4, 2}, Case{"600 rows over 12 pages", 600, 50}}) {
         SCOPED_TRACE(c.what);
         std::string rows = paged_rows(mem_row, 1, c.modes, c.per_page, MEM_NEXT_PAGE);
         rows.resize(rows.size() - PAGE.size());
@@ -210,7 +240,9 @@ TEST(TablePages, EffectiveMassTable) {
                 expected.errors = MEM_PAGES_NOTE;
                 return expected;
             },
-            [&c](LineEnd end) { return mem_of(end, c.modes, {"\n", MEM_TOTAL}, MEM_TOTAL_386); });
+            [&c](LineEnd end) {
+                return mem_of(end, c.modes, {"\n", MEM_TOTAL}, MEM_TOTAL_386);
+            });
     }
 }
 
@@ -218,9 +250,10 @@ TEST(TablePages, EffectiveMassTable) {
 // it ends the table (it is one of its lines), and nothing where the table
 // goes on past it.
 TEST(TablePages, PageHeaderGonePastWritesNothing) {
-    const std::string header = "1    TOTAL LOAD 1.0E+00 MODEL     MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    13\n";
-    const std::string report =
-        MEM_HEAD_LINES + mem_row(1) + mem_row(2) + header + "\n" + SUBCASE_LINE + " \n" + PF_SKIPPED + mem_row(3) + PAGE;
+    const std::string header =
+        "1    TOTAL LOAD 1.0E+00 MODEL     MAY 5, 2021  NX NASTRAN  5/ 5/15   PAGE    13\n";
+    const std::string report = MEM_HEAD_LINES + mem_row(1) + mem_row(2) + header + "\n" + SUBCASE_LINE +
+                               " \n" + PF_SKIPPED + mem_row(3) + PAGE;
     // Its label is its first word; no real follows it, so the held masses
     // of mode 2 are written as they are.
     const std::string header_386 =

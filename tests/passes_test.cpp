@@ -193,7 +193,8 @@ TEST(NaturalFrequencyPass, TakesTheResidualStructuresTable) {
         {"12A names 12", "   SUPERELEMENT 12A\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
         {"00 names the residual", COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT 00\n" + EIGEN_TABLE,
          residual},
-        {"05 names component 5", "   SUPERELEMENT 05\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE, residual},
+        {"05 names component 5", "   SUPERELEMENT 05\n" + EIGEN_TABLE_2 + RESIDUAL_NAME + EIGEN_TABLE,
+         residual},
         {"a number without a blank before it names nothing",
          COMPONENT_NAME + EIGEN_TABLE_2 + "   SUPERELEMENT0\n" + EIGEN_TABLE, component},
         // The line after a heading line is the pass's own read: it names

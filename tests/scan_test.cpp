@@ -733,11 +733,11 @@ std::string paged_table(const std::string &end) {
     const std::string header = "1    MODEL A          NX NASTRAN  5/ 5/15   PAGE    12" + end;
     const std::string blank_line(131, ' ');
     const std::string subcase_line = "0" + std::string(120, ' ') + "SUBCASE 1";
-    return "      1    1.0E+00    1.0E+00" + end + "      2    2.0E+00    2.0E+00" + end + header + blank_line +
-           end + subcase_line + end + " " + end + "   MODE    FREQUENCY" + std::string(100, ' ') + end +
-           "    NO." + end +
-           "      3    3.0E+00    3.0E+00" + end + "   0004    4.0E+00    4.0E+00" + end + end + header +
-           "  MODE" + end + "      1    1.0E+00" + end + "   TOTAL    5.0E+00" + end + header;
+    return "      1    1.0E+00    1.0E+00" + end + "      2    2.0E+00    2.0E+00" + end + header +
+           blank_line + end + subcase_line + end + " " + end + "   MODE    FREQUENCY" +
+           std::string(100, ' ') + end + "    NO." + end + "      3    3.0E+00    3.0E+00" + end +
+           "   0004    4.0E+00    4.0E+00" + end + end + header + "  MODE" + end + "      1    1.0E+00" +
+           end + "   TOTAL    5.0E+00" + end + header;
 }
 
 // Filler lines that put the report's first page header `before` bytes

@@ -16,7 +16,7 @@ namespace {
 constexpr int SEARCH_LINE_LIMIT = 10'000'000;
 constexpr int KEPT_HEADING_LINES = 2;     // blank, column headings
 constexpr int DROPPED_HEADING_LINES = 2;  // "NO.", blank
-constexpr int TABLE_LINE_BOUND = 501;  // but over all pages
+constexpr int TABLE_LINE_BOUND = 501;     // but over all pages
 // From lbf s^2/in to pounds mass, rounded; the rigid-body mass uses 386.04.
 constexpr double MEM_SCALE = 386.0;
 
@@ -72,10 +72,12 @@ void copy_heading_lines(std::FILE *mem) {
 // before its line's end-marker test.
 void copy_rows(std::FILE *mem) {
     HeldRow row;
-    TablePages pages{.left_out = "mem.out and fn_mem_386.out hold only the first page of the modal effective mass "
-                                 "table",
+    TablePages pages{.left_out =
+                         "mem.out and fn_mem_386.out hold only the first page of the modal effective mass "
+                         "table",
                      .totals_go_on = true};
-    for (std::int64_t copied = 0; (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages); ++copied) {
+    for (std::int64_t copied = 0; (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages);
+         ++copied) {
         if (line_has("TOTAL"))
             write_total_row(row);
         else if (line_has("E+") || line_has("E-"))

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int SEARCH_LINE_LIMIT = 1'000'000;
-constexpr int SKIPPED_LINES = 4;  // blank, column headings, "NO.", blank
+constexpr int SKIPPED_LINES = 4;       // blank, column headings, "NO.", blank
 constexpr int TABLE_LINE_BOUND = 501;  // but over all pages
 
 // Writes report_line to pf.out and echoes it on the console.
@@ -28,7 +28,8 @@ void copy_table() {
         read_report_line();
     TablePages pages{.left_out = "pf.out holds only the first page of the modal participation factor table"};
     for (std::int64_t copied = 0;
-         (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages) && !line_has_page_header(); ++copied)
+         (all_pages || copied < TABLE_LINE_BOUND) && read_table_line(pages) && !line_has_page_header();
+         ++copied)
         copy_line();
     note_pages_left_out(pages);
 }

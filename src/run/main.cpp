@@ -1,6 +1,7 @@
 // f06modes: natural frequencies, participation factors, effective mass and
 // rigid-body mass from an NX Nastran normal-modes report.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,13 +34,11 @@ int answer(const CommandLine &line) {
 // Windows hands the arguments over in UTF-16 here, whatever its code pages;
 // the program holds names in UTF-8.
 int wmain(int argc, wchar_t *wide_argv[]) {
-    std::vector<std::string> arguments;
-    for (int n = 0; n < argc; ++n)
-        arguments.push_back(utf8_from_wide(wide_argv[n]));
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> arguments(static_cast<std::size_t>(argc));
+    std::transform(wide_argv, wide_argv + argc, arguments.begin(), utf8_from_wide);
+    std::vector<char *> argv(arguments.size() + 1, nullptr);
+    std::transform(arguments.begin(), arguments.end(), argv.begin(),
+                   [](std::string &arg) { return arg.data(); });
     return answer(parse_command_line(argc, argv.data()));
 }
 #else

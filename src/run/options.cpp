@@ -50,12 +50,9 @@ constexpr int OPERAND = 1;    // getopt_long's value for a report name, in "-" m
 // whatever POSIXLY_CORRECT says; ":" tells a missing value from an unknown option.
 constexpr const char *SHORT_OPTIONS = "-:o:ahV";
 constexpr option LONG_OPTIONS[] = {
-    {"output-dir", required_argument, nullptr, 'o'},
-    {"all-pages", no_argument, nullptr, 'a'},
-    {"no-wait", no_argument, nullptr, NO_WAIT},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"output-dir", required_argument, nullptr, 'o'}, {"all-pages", no_argument, nullptr, 'a'},
+    {"no-wait", no_argument, nullptr, NO_WAIT},      {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
 };
 
 CommandLine usage_error(std::string problem) {
@@ -75,10 +72,11 @@ bool is_known_option(int value) {
 // What is wrong with the argument getopt_long just refused. Only its value
 // can be wrong with -o; glibc and the BSD getopt_long of MinGW-w64 return
 // different characters for a value given to an option without one.
-CommandLine option_problem(char *const argv[]) {
+CommandLine option_problem(const char *const argv[]) {
     const char *argument = argv[optind - 1];
     const bool is_long = std::strncmp(argument, "--", 2) == 0;
-    const std::string name = is_long ? written_option(argument) : std::string("-") + static_cast<char>(optopt);
+    const std::string name =
+        is_long ? written_option(argument) : std::string("-") + static_cast<char>(optopt);
     if (optopt == 'o')
         return usage_error("option '" + name + "' needs a folder");
     if (is_known_option(optopt))

@@ -34,7 +34,7 @@ constexpr std::size_t BLOCK_SIZE = REPORT_BLOCK_SIZE;
 // machines measured, the kernel copied a block into a place 64-byte aligned
 // like the pages it comes from 10 to 15 % slower (bench/floor with OFFSET 0
 // shows it).
-constexpr std::size_t PAGE_LOOK_BYTES = PAGE_LOOK_LINES * LINE_READ_MAX;
+constexpr std::size_t PAGE_LOOK_BYTES = std::size_t{PAGE_LOOK_LINES} * LINE_READ_MAX;
 constexpr std::size_t BLOCK_START = 4096 + 16;
 static_assert(BLOCK_START >= PAGE_LOOK_BYTES);
 // The skim reads up to MARKER_MAX - 1 bytes past the bytes read.

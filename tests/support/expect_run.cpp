@@ -82,7 +82,8 @@ std::string console_after_passes(const ConsoleForm &form) {
     return console + (form.waits_for_key ? "\n\n press any key to continue \n" : "\n");
 }
 
-std::string expected_console(const std::string &report_name, const PassOutputs &passes, const ConsoleForm &form) {
+std::string expected_console(const std::string &report_name, const PassOutputs &passes,
+                             const ConsoleForm &form) {
     return text_file(console_before_passes(report_name, form) + "\n ref 1 \n\n" + passes.fn_console +
                      "\n ref 2 \n\n" + "\n in pf \n" + passes.pf_console + "\n ref 3 \n\n" +
                      "\n find MEM \n" + passes.mem_console + "\n ref 4 \n\n" + passes.mass_console + "\n\n" +

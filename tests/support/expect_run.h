@@ -73,9 +73,9 @@ inline const std::string REPORT_NAME = "model.f06";
 // What a run prints around the passes, as its command line makes it: the
 // prompt for the name, the names of the outputs, the key prompt.
 struct ConsoleForm {
-    bool name_typed = true;        // false: named on the command line, no prompt's line
-    std::string output_folder{};   // as the outputs are named and looked for; empty: here
-    bool waits_for_key = true;     // false: no key prompt, the run ends with a newline
+    bool name_typed = true;       // false: named on the command line, no prompt's line
+    std::string output_folder{};  // as the outputs are named and looked for; empty: here
+    bool waits_for_key = true;    // false: no key prompt, the run ends with a newline
 };
 
 // How a test runs f06modes on its report, beyond the defaults.
@@ -123,7 +123,8 @@ std::string expected_console(const std::string &report_name, const PassOutputs &
 // The console of a run that stops at a file it cannot open: banner, prompt,
 // the blank line, the progress lines of the opened_slots slots opened before
 // it (the report's first), then the failure line naming the next slot's file.
-std::string failed_open_console(const std::string &report_name, int opened_slots, const ConsoleForm &form = {});
+std::string failed_open_console(const std::string &report_name, int opened_slots,
+                                const ConsoleForm &form = {});
 
 // Compares the seven output files in folder with what the passes must write;
 // the files named unread (links to a device) are not read.

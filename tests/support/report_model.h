@@ -2,8 +2,8 @@
 // scan fuzz target check the scanner against: a read position over the
 // report's bytes, lines split after a newline or after 199 bytes, the marker
 // test, the heading search and a table's reading over its pages, each read
-// one line at a time, as the passes describe them. Plain C++, no test framework, so that the fuzz target can use
-// it too.
+// one line at a time, as the passes describe them. Plain C++, no test framework, so that the fuzz target can
+// use it too.
 #pragma once
 
 #include <algorithm>
@@ -123,8 +123,9 @@ private:
     // not a page header: its first word read as a number.
     std::optional<int> mode_number() const {
         const std::string_view word = first_word();
-        const bool digits = !word.empty() && word.size() <= 9 &&
-                            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !word.empty() && word.size() <= 9 &&
+            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || !(has("E+") || has("E-")) || page_header())
             return std::nullopt;
         return std::stoi(std::string(word));

@@ -140,7 +140,8 @@ void exchange(const RunOptions &options, int input_fd, int console_fd, int error
                 char buffer[65536];
                 const ssize_t got = ::read(ready[n].fd, buffer, sizeof buffer);
                 if (got > 0)
-                    (is_console ? result.console : result.errors).append(buffer, static_cast<std::size_t>(got));
+                    (is_console ? result.console : result.errors)
+                        .append(buffer, static_cast<std::size_t>(got));
                 if (got <= 0 || (is_console && options.out == Output::reader_leaves_early))
                     close_once(is_console ? console_fd : errors_fd);
             } else {

@@ -119,7 +119,8 @@ RunResult run_f06modes(const fs::path &dir, const RunOptions &options) {
         CloseHandle(to_child.write);
     });
     RunResult result;
-    std::thread errors_reader([&result, &errors_from_child] { result.errors = drain(errors_from_child.read); });
+    std::thread errors_reader(
+        [&result, &errors_from_child] { result.errors = drain(errors_from_child.read); });
     result.console = drain(from_child.read);
     errors_reader.join();
     writer.join();
