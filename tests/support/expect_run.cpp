@@ -236,6 +236,19 @@ void expect_run(const std::string &report, const PassOutputs &expected, const Ru
 
 namespace {
 
+// Standard error without the lines a coverage build's counters print when
+// they cannot be written (past a file-size limit the test sets).
+std::string without_coverage_errors(const std::string &errors) {
+    std::string kept;
+    for (std::size_t at = 0, end; at < errors.size(); at = end) {
+        end = std::min(errors.find('\n', at), errors.size() - 1) + 1;
+        const std::string line = errors.substr(at, end - at);
+        if (!line.starts_with("libgcov profiling error:") && !line.starts_with("profiling:"))
+            kept += line;
+    }
+    return kept;
+}
+
 // Sets up dir as asked, runs f06modes there, checks how the run ended, what
 // it said on standard error and that the bystanders are untouched, and hands
 // the run to check.
@@ -253,7 +266,7 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status, const 
     EXPECT_EQ(run.signal, 0) << "ended by a signal";
     EXPECT_EQ(run.status, status);
     if (setup.run.out != Output::closed_with_errors) {
-        EXPECT_TRUE(same_bytes(run.errors, text_file(errors))) << "standard error";
+        EXPECT_TRUE(same_bytes(without_coverage_errors(run.errors), text_file(errors))) << "standard error";
     }
     check(run);
     if (setup.bystanders)
