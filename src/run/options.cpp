@@ -15,7 +15,7 @@ const char *const USAGE =
     "seven text files.\n"
     "\n"
     "With no REPORT, ask for its name (the first word typed) and wait for a key at\n"
-    "the end. With REPORT (a name with blanks included), end without waiting.\n"
+    "the end. With REPORT, taken whole (blanks and all), end without waiting.\n"
     "\n"
     "  -o, --output-dir=DIR  write the seven files into DIR, made with its parents\n"
     "                          when missing (default: the current folder)\n"
@@ -36,7 +36,7 @@ const char *const USAGE =
     "\n"
     "Exit status:\n"
     "  0  done\n"
-    "  1  a file could not be opened, read or written\n"
+    "  1  a file could not be opened, read or written, or DIR could not be made\n"
     "  2  the command line was wrong\n"
     "\n"
     "On Windows, /? shows this help too.\n";
