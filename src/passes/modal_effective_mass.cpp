@@ -16,7 +16,7 @@ namespace {
 constexpr int SEARCH_LINE_LIMIT = 10'000'000;
 constexpr int KEPT_HEADING_LINES = 2;     // blank, column headings
 constexpr int DROPPED_HEADING_LINES = 2;  // "NO.", blank
-constexpr int TABLE_LINE_BOUND = 501;     // but over all pages
+constexpr int TABLE_LINE_BOUND = 501;     // lifted with all_pages
 // From lbf s^2/in to pounds mass, rounded; the rigid-body mass uses 386.04.
 constexpr double MEM_SCALE = 386.0;
 

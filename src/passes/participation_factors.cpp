@@ -13,7 +13,7 @@ namespace {
 
 constexpr int SEARCH_LINE_LIMIT = 1'000'000;
 constexpr int SKIPPED_LINES = 4;       // blank, column headings, "NO.", blank
-constexpr int TABLE_LINE_BOUND = 501;  // but over all pages
+constexpr int TABLE_LINE_BOUND = 501;  // lifted with all_pages
 
 // Writes report_line to pf.out and echoes it on the console.
 void copy_line() {
