@@ -191,7 +191,7 @@ TEST(TablePages, ParticipationFactorTable) {
         SCOPED_TRACE(c.what);
         const std::string report = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE +
                                    PF_HEADING + PF_SKIPPED +
-                                   paged_rows(pf_row, 1, c.modes, c.per_page, PF_NEXT_PAGE);
+                                   paged_rows(pf_row, 1, c.modes, c.per_page, PF_NEXT_PAGE) + PAGE;
         expect_runs(
             report,
             [&c](LineEnd end) {
@@ -230,9 +230,9 @@ TEST(TablePages, EffectiveMassTable) {
     for (const Case &c :
          {Case{"the total row alone on the third page", 4, 2}, Case{"600 rows over 12 pages", 600, 50}}) {
         SCOPED_TRACE(c.what);
-        std::string rows = paged_rows(mem_row, 1, c.modes, c.per_page, MEM_NEXT_PAGE);
-        rows.resize(rows.size() - PAGE.size());
-        const std::string report = MEM_HEAD_LINES + rows + "\n" + MEM_NEXT_PAGE + MEM_TOTAL + PAGE;
+        const std::string report = MEM_HEAD_LINES +
+                                   paged_rows(mem_row, 1, c.modes, c.per_page, MEM_NEXT_PAGE) + "\n" +
+                                   MEM_NEXT_PAGE + MEM_TOTAL + PAGE;
         expect_runs(
             report,
             [&c](LineEnd end) {

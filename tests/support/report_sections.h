@@ -247,8 +247,7 @@ inline std::string mem_row_386(int mode) {
 }
 
 // The rows of modes first to last of a table over pages of per_page rows:
-// a page's rows, then the next page's top before the next rows, and the page
-// header after the last row.
+// a page's rows, then the next page's top before the next rows.
 inline std::string paged_rows(std::string (*row)(int), int first, int last, int per_page,
                               const std::string &next_page) {
     std::string rows;
@@ -257,7 +256,7 @@ inline std::string paged_rows(std::string (*row)(int), int first, int last, int 
             rows += next_page;
         rows += row(mode);
     }
-    return rows + PAGE;
+    return rows;
 }
 
 /* ---------------------------------------- notes of pages left out ---- */
