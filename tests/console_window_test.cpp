@@ -162,8 +162,13 @@ TEST(ConsoleWindowOfItsOwn, ReportNamedWaitsForAKey) {
     ConsoleWindow window(dir.path(), {F06MODES, (dir.path() / utf8_path("振動.f06")).string()});
     ASSERT_TRUE(window.wait_for_output(KEY_PROMPT, STEP_MS)) << "no key prompt: " << window.output();
     EXPECT_FALSE(window.wait_exit(300).has_value()) << "ended without a key";
-    window.type("k");
-    const std::optional<DWORD> status = window.wait_exit(STEP_MS);
+    // The wait drops what was typed before it began: a key typed while the
+    // program was still on its way there is typed again, as a user would.
+    std::optional<DWORD> status;
+    for (int tries = 0; tries < 10 && !status; ++tries) {
+        window.type("k");
+        status = window.wait_exit(STEP_MS / 10);
+    }
     ASSERT_TRUE(status.has_value()) << "still waiting after the key";
     EXPECT_EQ(*status, 0u);
     EXPECT_EQ(dir.read("fn.out"), text_file(EIGEN_FN));
