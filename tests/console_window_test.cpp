@@ -35,6 +35,7 @@ Function kernel32(const char *name) {
 }
 
 constexpr int STEP_MS = 5000;
+constexpr int KEY_TRIES = 60;  // half a second apart
 const std::string KEY_PROMPT = "press any key to continue";
 
 // One program run in a pseudo console of its own, in a directory.
@@ -162,12 +163,13 @@ TEST(ConsoleWindowOfItsOwn, ReportNamedWaitsForAKey) {
     ConsoleWindow window(dir.path(), {F06MODES, (dir.path() / utf8_path("振動.f06")).string()});
     ASSERT_TRUE(window.wait_for_output(KEY_PROMPT, STEP_MS)) << "no key prompt: " << window.output();
     EXPECT_FALSE(window.wait_exit(300).has_value()) << "ended without a key";
-    // The wait drops what was typed before it began: a key typed while the
-    // program was still on its way there is typed again, as a user would.
+    // The wait drops what was typed before it began, and Wine's first console
+    // of a fresh prefix takes seconds to pass keys on: the key is typed again
+    // until the wait takes it, as a user would press it again.
     std::optional<DWORD> status;
-    for (int tries = 0; tries < 10 && !status; ++tries) {
+    for (int tries = 0; tries < KEY_TRIES && !status; ++tries) {
         window.type("k");
-        status = window.wait_exit(STEP_MS / 10);
+        status = window.wait_exit(500);
     }
     ASSERT_TRUE(status.has_value()) << "still waiting after the key";
     EXPECT_EQ(*status, 0u);
