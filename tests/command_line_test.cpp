@@ -41,37 +41,26 @@ struct RunCase {
 
 const ConsoleForm NAMED{.name_typed = false, .waits_for_key = false};
 
+// Named on the command line, its files written into the folder.
+ConsoleForm named_into(const std::string &folder) {
+    return {.name_typed = false, .output_folder = folder, .waits_for_key = false};
+}
+
 std::vector<RunCase> run_cases() {
     return {
         {"report named", {REPORT_NAME}, "", REPORT_NAME, NAMED},
         {"report named, with words typed anyway", {REPORT_NAME}, "other.f06\n", REPORT_NAME, NAMED},
         {"name with blanks, whole", {"wing modes.f06"}, "", "wing modes.f06", NAMED},
         {"name after --, starting with -", {"--", "-x.f06"}, "", "-x.f06", NAMED},
-        {"-o DIR before the report",
-         {"-o", "out", REPORT_NAME},
-         "",
-         REPORT_NAME,
-         {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
-        {"-o DIR after the report",
-         {REPORT_NAME, "-o", "out"},
-         "",
-         REPORT_NAME,
-         {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
-        {"-oDIR",
-         {"-oout", REPORT_NAME},
-         "",
-         REPORT_NAME,
-         {.name_typed = false, .output_folder = "out", .waits_for_key = false}},
+        {"-o DIR before the report", {"-o", "out", REPORT_NAME}, "", REPORT_NAME, named_into("out")},
+        {"-o DIR after the report", {REPORT_NAME, "-o", "out"}, "", REPORT_NAME, named_into("out")},
+        {"-oDIR", {"-oout", REPORT_NAME}, "", REPORT_NAME, named_into("out")},
         {"--output-dir DIR, parents made",
          {"--output-dir", "runs/a/b", REPORT_NAME},
          "",
          REPORT_NAME,
-         {.name_typed = false, .output_folder = "runs/a/b", .waits_for_key = false}},
-        {"--output-dir=DIR/",
-         {"--output-dir=out/", REPORT_NAME},
-         "",
-         REPORT_NAME,
-         {.name_typed = false, .output_folder = "out/", .waits_for_key = false}},
+         named_into("runs/a/b")},
+        {"--output-dir=DIR/", {"--output-dir=out/", REPORT_NAME}, "", REPORT_NAME, named_into("out/")},
         {"-o . is the current folder", {"-o", ".", REPORT_NAME}, "", REPORT_NAME, NAMED},
         {"-o DIR, name typed", {"-o", "out"}, std::nullopt, REPORT_NAME, {.output_folder = "out"}},
         {"--no-wait, name typed", {"--no-wait"}, std::nullopt, REPORT_NAME, {.waits_for_key = false}},
@@ -83,7 +72,7 @@ std::vector<RunCase> run_cases() {
          {"-o", "Ergebnisse_ü", REPORT_NAME},
          "",
          REPORT_NAME,
-         {.name_typed = false, .output_folder = "Ergebnisse_ü", .waits_for_key = false}},
+         named_into("Ergebnisse_ü")},
     };
 }
 
@@ -104,9 +93,9 @@ TEST(CommandLine, OutputFolderTakesTheFilesAndNothingElseChanges) {
     dir.write(REPORT_NAME, FULL_REPORT);
     for (const char *name : OUTPUT_NAMES)
         dir.write(name, "left from an earlier run\n");
-    expect_run(dir, FULL_OUTPUTS,
-               {.run = {.input = "", .command = command({"-o", "out", REPORT_NAME})},
-                .form = {.name_typed = false, .output_folder = "out", .waits_for_key = false}});
+    expect_run(
+        dir, FULL_OUTPUTS,
+        {.run = {.input = "", .command = command({"-o", "out", REPORT_NAME})}, .form = named_into("out")});
     for (const char *name : OUTPUT_NAMES)
         EXPECT_EQ(dir.read(name), "left from an earlier run\n") << name;
 }

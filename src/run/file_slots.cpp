@@ -51,16 +51,17 @@ std::string output_name(const std::string &folder, const char *name) {
 
 std::string make_output_folder(const std::string &folder) {
     namespace fs = std::filesystem;
+    const fs::path path = native_path(folder);
     std::error_code error;
-    fs::create_directories(native_path(folder), error);
-    if (!error && !fs::is_directory(native_path(folder), error))
+    fs::create_directories(path, error);
+    if (!error && !fs::is_directory(path, error))
         error = std::make_error_code(std::errc::not_a_directory);
     if (error) {
         std::fprintf(stderr, "f06modes: cannot make the output folder '%s': %s\n", folder.c_str(),
                      error.message().c_str());
         std::exit(1);
     }
-    return fs::equivalent(native_path(folder), ".", error) ? "" : folder;
+    return fs::equivalent(path, ".", error) ? "" : folder;
 }
 
 void open_file_slots(const std::string &output_folder) {

@@ -4,7 +4,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -65,8 +67,10 @@ std::string written_option(const char *argument) {
     return std::string(text.substr(0, text.find('=')));
 }
 
+// Every option has a long name: the table knows them all.
 bool is_known_option(int value) {
-    return value == 'o' || value == 'a' || value == 'h' || value == 'V' || value == NO_WAIT;
+    return std::any_of(std::begin(LONG_OPTIONS), std::end(LONG_OPTIONS),
+                       [value](const option &known) { return known.name != nullptr && known.val == value; });
 }
 
 // What is wrong with the argument getopt_long just refused. Only its value
