@@ -14,7 +14,7 @@ int read_typed_byte();
 
 // Whether the console window is the program's own: on Windows, one opened
 // for it alone (a report dropped on the program, "Open with"), which closes
-// when it ends. Never on other systems.
+// when it ends. Never on other systems, nor under Wine from a Unix terminal.
 bool console_window_is_own();
 
 // Waits for one key press on the console itself (not standard input), with

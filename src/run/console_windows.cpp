@@ -4,6 +4,8 @@
 // nothing behind for the next program.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,23 @@ bool read_console_text(HANDLE input) {
     typed = utf8_from_wide(text.substr(0, end));
     typed_next = 0;
     return true;
+}
+
+// Whether a Windows program started this one. Under Wine, a program started
+// from a Unix shell has none, and its console is that shell's terminal.
+bool has_windows_parent() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return true;
+    PROCESSENTRY32W process{};
+    process.dwSize = sizeof(process);
+    DWORD parent = 0;
+    for (BOOL listed = Process32FirstW(snapshot, &process); listed;
+         listed = Process32NextW(snapshot, &process))
+        if (process.th32ProcessID == GetCurrentProcessId())
+            parent = process.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent != 0;
 }
 
 // Ctrl+Break or a closing console must not leave the console without echo.
@@ -118,9 +137,11 @@ int read_typed_byte() {
     return static_cast<unsigned char>(typed[typed_next++]);
 }
 
+// A console that only this program uses was opened for it, unless it is the
+// Unix terminal that Wine runs a program from, which stays open.
 bool console_window_is_own() {
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1;
+    return GetConsoleProcessList(processes, 2) == 1 && has_windows_parent();
 }
 
 int wait_for_key() {
