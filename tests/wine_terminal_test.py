@@ -25,6 +25,8 @@ DRAWING = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]|\s")
 NAME_PROMPT = b"Enterthe*.f06filename"
 KEY_PROMPT = b"pressanykeytocontinue"
 RUN_END = b"OutputFiles"
+# The report is there under each name.
+REPORT_NAMES = ["wing.f06", "振動.f06"]
 
 
 class Terminal:
@@ -99,13 +101,14 @@ class Terminal:
 def run_case(arguments, typed_name, waits, wine, program, report):
     """Runs one case in a fresh folder; returns what went wrong, or None."""
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(report, os.path.join(folder, "wing.f06"))
+        for name in REPORT_NAMES:
+            shutil.copy(report, os.path.join(folder, name))
         terminal = Terminal([wine, program] + arguments, folder)
         try:
             if typed_name:
                 if not terminal.shows(NAME_PROMPT) or not terminal.reads_keys():
                     return "no prompt for the name"
-                terminal.type(b"wing.f06\r")
+                terminal.type(typed_name.encode() + b"\r")
             if not terminal.shows(RUN_END):
                 return "the run did not end"
             if waits:
@@ -130,10 +133,11 @@ def main():
     wine, program, report = (os.path.abspath(argument) for argument in sys.argv[1:])
     cases = [
         # name, arguments, name typed, waits for a key
-        ("report named", ["wing.f06"], False, False),
-        ("report named after an option", ["-a", "wing.f06"], False, False),
-        ("name typed", [], True, True),
-        ("name typed, --no-wait", ["--no-wait"], True, False),
+        ("report named", ["wing.f06"], None, False),
+        ("report named after an option", ["-a", "wing.f06"], None, False),
+        ("name typed", [], "wing.f06", True),
+        ("name typed, --no-wait", ["--no-wait"], "wing.f06", False),
+        ("name outside ASCII typed", ["--no-wait"], "振動.f06", False),
     ]
     failed = 0
     for name, arguments, typed_name, waits in cases:
