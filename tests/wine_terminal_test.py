@@ -17,7 +17,7 @@ import tempfile
 import termios
 import time
 
-SECONDS = 60  # Wine's first start in a fresh prefix is slow
+SECONDS = 120  # each start at a terminal takes Wine seconds; its first, many more
 OUTPUTS = ["fn.out", "mass.out", "mem.out", "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out"]
 # Wine's console draws the screen with cursor moves, a blank as one too: the
 # text is compared without them and without white space.
