@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal effective mass pass. Reads the report through the scanner and
 // writes only mem.out (slot SLOT_MEM), fn_mem_386.out (slot SLOT_FN_MEM_386)
 // and the console; of the word fields it uses field 1, for a total row's label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal effective mass pass: the first modal effective mass table into
 // mem.out, and its rows scaled to pounds mass into fn_mem_386.out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The natural frequency pass. Reads the report through the scanner, writes
 // only fn.out (slot SLOT_FN) and the console, and closes fn.out itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The natural frequency pass: the real eigenvalue table into fn.out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The participation factor pass. Reads the report through the scanner and
 // writes only pf.out (slot SLOT_PF) and the console; parses nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The participation factor pass: the modal participation factor table into pf.out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rigid-body mass pass. Reads the report through the scanner and writes
 // only mass.out (slot SLOT_MASS) and the console; of the word fields it fills
 // fields 1 to 5 and reads field 2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rigid-body mass pass: the whole model's "X-C.G." block into mass.out.
 #pragma once
 

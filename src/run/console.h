@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's platform part: one source per platform.
 #pragma once
 

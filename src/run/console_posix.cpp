@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console on POSIX systems. The key wait reads the controlling terminal,
 // so the rest of the line the name was typed on, or a name piped in, never
 // ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console on Windows. The key wait reads the console itself (CONIN$),
 // so the rest of the line the name was typed on, or a name piped in, never
 // ends it. Every key is one input record: an arrow or function key leaves

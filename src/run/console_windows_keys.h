@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which console input ends the key wait on Windows.
 #pragma once
 

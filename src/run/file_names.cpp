@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names: held as given on POSIX systems, in UTF-8 on Windows.
 
 #include "run/file_names.h"

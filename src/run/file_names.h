@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as the program holds them: on POSIX systems the bytes as given;
 // on Windows UTF-8, whatever code page the console or the system uses, turned
 // into the system's own UTF-16 only where a file is opened or looked at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file slot table and the routines that open and close its streams.
 
 #include "run/file_slots.h"

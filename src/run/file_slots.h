@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file slot table: the report (slot 0) and the seven output files
 // (slots 1 to 7), their names and their open streams, for the whole run.
 #pragma once

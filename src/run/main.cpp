@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // f06modes: natural frequencies, participation factors, effective mass and
 // rigid-body mass from an NX Nastran normal-modes report.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, parsed with getopt_long into Options.
 
 #include "run/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: what a run is asked to do, parsed in one place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run sequence: everything outside the four passes.
 
 #include "run/run_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run sequence: dialogue, opening, the four passes, closing, output list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report line scanning: the shared line buffer and word fields, the bounded
 // line read, the marker test, the rewind and the scanf-style line parse.
 

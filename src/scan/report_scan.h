@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report line scanning: the one line buffer and the seven word fields that the
 // passes share, and the routines that read, test, rewind and parse the report
 // held in file slot SLOT_REPORT. The passes read the report only through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Skimming report lines: 128 bytes at a time with SSE2 (in SSE2's or AVX's
 // encoding), counting newlines and looking for a key byte of each marker;
 // everything else is left to the line-by-line read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heading search's fast path: passing over report lines that cannot hold
 // any of a few markers, many bytes at a time, without copying them. It only
 // reads bytes; the reader keeps the block, the read position and report_line.
