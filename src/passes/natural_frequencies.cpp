@@ -36,19 +36,6 @@ void write_mode_row() {
     std::printf("%s  %8.2lf \n", report_words[0].data(), frequency);
 }
 
-// After the "CYCLES" line: the second column-heading line, then the rows up
-// to the line that ends the table, or the end of the report; fn.out is
-// complete then.
-void write_modes() {
-    read_report_line();
-    TablePages pages{.left_out = "fn.out holds only the first page of the eigenvalue table"};
-    while (read_table_line(pages) && !line_ends_table())
-        if (line_has("E+") || line_has("E-"))
-            write_mode_row();
-    note_pages_left_out(pages);
-    close_slot(SLOT_FN);
-}
-
 // Whether the column headings follow the heading line in report_line. With
 // residual vectors on, a note stands between the two. The table printed after
 // augmentation also holds the residual vectors: its note is no column heading.
@@ -82,13 +69,20 @@ std::optional<bool> names_component() {
 
 }  // namespace
 
+bool read_eigenvalue_row(TablePages &pages) {
+    while (read_table_line(pages) && !line_ends_table())
+        if (line_has("E+") || line_has("E-"))
+            return true;
+    return false;
+}
+
 // A superelement run prints the modes of each component before those of the
 // residual structure (superelement 0), the model's own. A table found while a
 // component is named is passed over; the first of them is taken only when the
 // residual structure prints none, from the place right after its "CYCLES"
-// line.
-void pass_natural_frequencies() {
-    clear_report_words();
+// line. The line after that one, the second line of column headings, is
+// passed over too.
+bool find_eigenvalue_table(bool echo_headings) {
     int searched = 0;
     bool in_component = false;
     std::optional<std::int64_t> component_table;
@@ -100,18 +94,32 @@ void pass_natural_frequencies() {
             in_component = names_component().value_or(in_component);
             continue;
         }
-        std::printf("\n %s \n", report_line.data());
+        if (echo_headings)
+            std::printf("\n %s \n", report_line.data());
         const bool table = column_headings_follow();
         if (table && !in_component) {
-            write_modes();
-            return;
+            read_report_line();
+            return true;
         }
         if (table && !component_table)
             component_table = next_line_offset();
         ++searched;  // the heading line; the lines read after it are not counted
     }
-    if (component_table) {
-        return_to_offset(*component_table);
-        write_modes();
-    }
+    if (!component_table)
+        return false;
+    return_to_offset(*component_table);
+    read_report_line();
+    return true;
+}
+
+// fn.out is complete when the table ends.
+void pass_natural_frequencies() {
+    clear_report_words();
+    if (!find_eigenvalue_table(true))
+        return;
+    TablePages pages{.left_out = "fn.out holds only the first page of the eigenvalue table"};
+    while (read_eigenvalue_row(pages))
+        write_mode_row();
+    note_pages_left_out(pages);
+    close_slot(SLOT_FN);
 }

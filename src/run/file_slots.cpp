@@ -15,7 +15,8 @@ bool file_error_seen = false;
 namespace {
 
 constexpr std::array<const char *, SLOT_COUNT> OUTPUT_NAMES = {
-    "", "fn.out", "mass.out", "mem.out", "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out",
+    "",       "fn.out",       "mass.out",       "mem.out",   "pf.out",
+    "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out", "modes.csv", "modes.svg",
 };
 
 // Whether the name may be opened as the report: a name that fits, a regular
@@ -65,8 +66,9 @@ std::string make_output_folder(const std::string &folder) {
     return fs::equivalent(path, ".", error) ? "" : folder;
 }
 
-void open_file_slots(const std::string &output_folder) {
-    for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
+void open_file_slots(const std::string &output_folder, bool summary) {
+    const int used_slots = summary ? SLOT_COUNT : SLOT_MODES_CSV;
+    for (int slot = SLOT_FN; slot < used_slots; ++slot)
         file_slots[slot].name = output_name(output_folder, OUTPUT_NAMES[slot]);
     FileSlot &report = file_slots[SLOT_REPORT];
     if (may_open_as_report(report.name))
@@ -76,7 +78,7 @@ void open_file_slots(const std::string &output_folder) {
         std::setvbuf(report.stream, nullptr, _IONBF, 0);
 
     std::printf("\n");
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < used_slots; ++slot) {
         FileSlot &entry = file_slots[slot];
         if (slot != SLOT_REPORT)
             entry.stream = open_named_file(entry.name, "w");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The file slot table: the report (slot 0) and the seven output files
-// (slots 1 to 7), their names and their open streams, for the whole run.
+// The file slot table: the report (slot 0), the seven output files (slots 1
+// to 7) and, with --summary, modes.csv and modes.svg (slots 8 and 9), their
+// names and their open streams, for the whole run. A slot this run does not
+// use has no name.
 #pragma once
 
 #include <array>
@@ -8,7 +10,7 @@
 #include <string>
 
 struct FileSlot {
-    std::string name;             // the typed report name, or a fixed output name
+    std::string name;             // the typed report name, a fixed output name, or none: not used
     std::FILE *stream = nullptr;  // open stream, or none before opening and after closing
     bool read_failed = false;     // a read of the report failed; kept when a rewind clears the stream's flag
 };
@@ -22,6 +24,8 @@ enum : int {
     SLOT_FN_MEM,
     SLOT_FN_MEM_U,
     SLOT_FN_MEM_386,
+    SLOT_MODES_CSV,
+    SLOT_MODES_SVG,
     SLOT_COUNT
 };
 
@@ -39,11 +43,11 @@ extern bool file_error_seen;
 // process with status 1, having created no file.
 std::string make_output_folder(const std::string &folder);
 
-// Opens the report named in slot 0 and creates the seven outputs in
-// output_folder (empty: the current folder), printing a progress line for
-// each. On the first failure prints the failure line and ends the process
-// with status 1.
-void open_file_slots(const std::string &output_folder);
+// Opens the report named in slot 0 and creates the seven outputs, and with
+// summary modes.csv and modes.svg after them, in output_folder (empty: the
+// current folder), printing a progress line for each. On the first failure
+// prints the failure line and ends the process with status 1.
+void open_file_slots(const std::string &output_folder, bool summary);
 
 // Closes one slot's stream, if it has one, and reports an I/O error it saw.
 void close_slot(int slot);

@@ -24,6 +24,9 @@ const char *const USAGE =
     "                          when missing (default: the current folder)\n"
     "  -a, --all-pages       read each table over all its pages (default: the\n"
     "                          first page only, with a note when there are more)\n"
+    "  -s, --summary         also write modes.csv and modes.svg, every mode with\n"
+    "                          its effective mass, and say per direction whether\n"
+    "                          the modes reach 90 % of the mass\n"
     "      --no-wait         do not wait for a key at the end\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
@@ -36,6 +39,10 @@ const char *const USAGE =
     "  mass.out        the rigid-body mass block and the mass in pounds mass\n"
     "  fn_mem.out      empty, kept for scripts that expect it\n"
     "  fn_mem_u.out    empty, kept for scripts that expect it\n"
+    "With --summary, also:\n"
+    "  modes.csv       each mode of the eigenvalue table with its effective mass,\n"
+    "                    effective mass fraction and running sum per direction\n"
+    "  modes.svg       those fractions and sums over frequency, T1 T2 T3\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
@@ -51,11 +58,12 @@ constexpr int OPERAND = 1;    // getopt_long's value for a report name, in "-" m
 
 // "-" hands over the operands in order, so options may follow the report
 // whatever POSIXLY_CORRECT says; ":" tells a missing value from an unknown option.
-constexpr const char *SHORT_OPTIONS = "-:o:ahV";
+constexpr const char *SHORT_OPTIONS = "-:o:ashV";
 constexpr option LONG_OPTIONS[] = {
     {"output-dir", required_argument, nullptr, 'o'}, {"all-pages", no_argument, nullptr, 'a'},
-    {"no-wait", no_argument, nullptr, NO_WAIT},      {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
+    {"summary", no_argument, nullptr, 's'},          {"no-wait", no_argument, nullptr, NO_WAIT},
+    {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
 CommandLine usage_error(std::string problem) {
@@ -119,6 +127,7 @@ CommandLine parse_command_line(int argc, char *argv[]) {
             line.options.output_dir = optarg;
             break;
         case 'a': line.options.all_pages = true; break;
+        case 's': line.options.summary = true; break;
         case NO_WAIT: line.options.no_wait = true; break;
         case 'h': return {.request = Request::help};
         case 'V': return {.request = Request::version};

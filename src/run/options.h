@@ -11,6 +11,7 @@ struct Options {
     std::optional<std::string> output_dir;  // where the seven files go; else the current folder
     bool no_wait = false;                   // never wait for a key at the end
     bool all_pages = false;                 // tables over all their pages, not the first only
+    bool summary = false;                   // also modes.csv, modes.svg and the verdict on the modes
 };
 
 // What the command line asks for.
@@ -24,7 +25,7 @@ struct CommandLine {
 
 // Parses the arguments GNU style (getopt_long):
 //   f06modes [-o DIR | --output-dir DIR | --output-dir=DIR] [-a | --all-pages]
-//            [--no-wait] [-h | --help] [-V | --version] [--] [REPORT]
+//            [-s | --summary] [--no-wait] [-h | --help] [-V | --version] [--] [REPORT]
 // options before or after the report, "--" ending them. On Windows "/?"
 // asks for help too. Arguments are UTF-8 on Windows.
 CommandLine parse_command_line(int argc, char *argv[]);

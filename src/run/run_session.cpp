@@ -8,6 +8,7 @@
 #include <string>
 
 #include "passes/modal_effective_mass.h"
+#include "passes/mode_summary.h"
 #include "passes/natural_frequencies.h"
 #include "passes/participation_factors.h"
 #include "passes/rigid_body_mass.h"
@@ -52,7 +53,8 @@ std::string read_word() {
 void print_output_list() {
     std::printf("\n Output Files \n");
     for (int slot = SLOT_FN; slot < SLOT_COUNT; ++slot)
-        std::printf("\n %s ", file_slots[slot].name.c_str());
+        if (!file_slots[slot].name.empty())
+            std::printf("\n %s ", file_slots[slot].name.c_str());
 }
 
 // A report named on the command line ends the run by itself, as scripts and
@@ -70,7 +72,7 @@ int run_session(const Options &options) {
     print_banner(!options.report);
     std::fflush(stdout);
     file_slots[SLOT_REPORT].name = options.report ? *options.report : read_word();
-    open_file_slots(output_folder);
+    open_file_slots(output_folder, options.summary);
     all_pages = options.all_pages;
 
     std::printf("\n ref 1 \n\n");
@@ -81,6 +83,10 @@ int run_session(const Options &options) {
     pass_modal_effective_mass();
     std::printf("\n ref 4 \n\n");
     pass_rigid_body_mass();
+    if (options.summary) {
+        std::printf("\n ref 5 \n\n");
+        pass_mode_summary();
+    }
     close_file_slots();
 
     print_output_list();

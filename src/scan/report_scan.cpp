@@ -439,7 +439,7 @@ bool read_table_line(TablePages &table) {
         return true;
     }
     const std::optional<std::size_t> row = next_page_row(table);
-    if (row && all_pages) {
+    if (row && (all_pages || table.every_page)) {
         ahead.next = *row;
         read_report_line();
         take_line(table);
@@ -447,6 +447,24 @@ bool read_table_line(TablePages &table) {
         table.more_pages = row.has_value();
     }
     return true;
+}
+
+bool line_is_mode_row() {
+    return mode_number(report_line.data()).has_value();
+}
+
+std::string_view line_first_word() {
+    return first_word(report_line.data());
+}
+
+std::vector<std::string> line_words() {
+    std::vector<std::string> words;
+    const char *at = report_line.data();
+    for (std::string_view word = first_word(at); !word.empty(); word = first_word(at)) {
+        words.emplace_back(word);
+        at = word.data() + word.size();
+    }
+    return words;
 }
 
 void note_pages_left_out(const TablePages &table) {

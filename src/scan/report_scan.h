@@ -10,8 +10,10 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // A report line is at most 199 bytes of the report and a terminating zero.
 inline constexpr int LINE_READ_MAX = 199;
@@ -90,6 +92,7 @@ extern bool all_pages;
 struct TablePages {
     const char *left_out;            // the files holding the first page only, for the note
     bool totals_go_on = false;       // a total row, too, may open the next page
+    bool every_page = false;         // read over all its pages whatever all_pages says
     std::optional<int> last_mode{};  // of the last mode row taken
     bool more_pages = false;         // it ended at a page header it goes on past
 };
@@ -99,11 +102,11 @@ struct TablePages {
 // PAGE_LOOK_LINES lines: past the first whose first word is MODE, the first
 // mode row goes on with the table when its number is one above the last
 // taken (where totals go on, a total row, first word TOTAL, found first does
-// too). Going on, with all_pages, report_line holds that row, the lines
-// before it passed over. Otherwise report_line holds the page header, where
-// the table ends, and the next read delivers the line after it, as if nothing
-// had been looked at; without all_pages, more_pages tells whether the table
-// would have gone on. Returns false, as read_report_line does, when no line
+// too). Going on, with all_pages or every_page, report_line holds that row,
+// the lines before it passed over. Otherwise report_line holds the page
+// header, where the table ends, and the next read delivers the line after
+// it, as if nothing had been looked at; more_pages then tells whether the
+// table would have gone on. Returns false, as read_report_line does, when no line
 // was left.
 bool read_table_line(TablePages &table);
 
@@ -111,6 +114,15 @@ bool read_table_line(TablePages &table);
 // past, which files hold only its first page, and that --all-pages reads
 // them all.
 void note_pages_left_out(const TablePages &table);
+
+// Whether report_line is a mode row, as above.
+bool line_is_mode_row();
+
+// The first word of report_line, empty when it holds none.
+std::string_view line_first_word();
+
+// The words of report_line, split at white space, each whole.
+std::vector<std::string> line_words();
 
 // Moves the report back to its first byte and clears its end-of-file state.
 void rewind_report();
