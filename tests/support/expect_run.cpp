@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 const char *const OUTPUT_NAMES[7] = {"fn.out",     "mass.out",     "mem.out",       "pf.out",
                                      "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out"};
+const char *const SUMMARY_NAMES[2] = {"modes.csv", "modes.svg"};
 
 /* ------------------------------------------------ output formats ---- */
 
@@ -57,7 +58,14 @@ std::string output_name(const ConsoleForm &form, const char *name) {
 }
 
 std::string slot_name(const std::string &report_name, int slot, const ConsoleForm &form) {
-    return slot == 0 ? report_name : output_name(form, OUTPUT_NAMES[slot - 1]);
+    if (slot == 0)
+        return report_name;
+    return output_name(form, slot <= 7 ? OUTPUT_NAMES[slot - 1] : SUMMARY_NAMES[slot - 8]);
+}
+
+// The slots a run opens: the report and the seven outputs, and the summary's two.
+int slots_opened(const ConsoleForm &form) {
+    return form.summary ? 10 : 8;
 }
 
 // Banner, the prompt when the name is typed, and the blank line before the
@@ -70,15 +78,15 @@ std::string banner(const ConsoleForm &form) {
 
 std::string console_before_passes(const std::string &report_name, const ConsoleForm &form) {
     std::string console = banner(form);
-    for (int slot = 0; slot < 8; ++slot)
+    for (int slot = 0; slot < slots_opened(form); ++slot)
         console += " File: " + slot_name(report_name, slot, form) + " opened. \n";
     return console;
 }
 
 std::string console_after_passes(const ConsoleForm &form) {
     std::string console = "\n Output Files \n";
-    for (const char *name : OUTPUT_NAMES)
-        console += "\n " + output_name(form, name) + " ";
+    for (int slot = 1; slot < slots_opened(form); ++slot)
+        console += "\n " + slot_name("", slot, form) + " ";
     return console + (form.waits_for_key ? "\n\n press any key to continue \n" : "\n");
 }
 
@@ -87,7 +95,8 @@ std::string expected_console(const std::string &report_name, const PassOutputs &
     return text_file(console_before_passes(report_name, form) + "\n ref 1 \n\n" + passes.fn_console +
                      "\n ref 2 \n\n" + "\n in pf \n" + passes.pf_console + "\n ref 3 \n\n" +
                      "\n find MEM \n" + passes.mem_console + "\n ref 4 \n\n" + passes.mass_console + "\n\n" +
-                     passes.closing + console_after_passes(form));
+                     (form.summary ? "\n ref 5 \n\n" + passes.summary_console : "") + passes.closing +
+                     console_after_passes(form));
 }
 
 std::string failed_open_console(const std::string &report_name, int opened_slots, const ConsoleForm &form) {
@@ -100,7 +109,7 @@ std::string failed_open_console(const std::string &report_name, int opened_slots
 /* ------------------------------------------------------- files ---- */
 
 void expect_output_files(const fs::path &folder, const PassOutputs &expected,
-                         const std::vector<std::string> &unread) {
+                         const std::vector<std::string> &unread, bool summary) {
     const std::string empty;
     const std::pair<const char *, const std::string &> files[] = {{"fn.out", expected.fn},
                                                                   {"pf.out", expected.pf},
@@ -113,6 +122,14 @@ void expect_output_files(const fs::path &folder, const PassOutputs &expected,
         if (std::find(unread.begin(), unread.end(), name) == unread.end()) {
             EXPECT_TRUE(same_bytes(file_bytes(folder / name), text_file(bytes))) << name;
         }
+    }
+    if (summary) {
+        EXPECT_TRUE(same_bytes(file_bytes(folder / "modes.csv"), text_file(expected.modes_csv))) << "modes.csv";
+        const std::string svg = file_bytes(folder / "modes.svg");
+        EXPECT_TRUE(svg.starts_with("<?xml") && svg.ends_with(text_file("</svg>\n"))) << "modes.svg is whole";
+    } else {
+        for (const char *name : SUMMARY_NAMES)
+            EXPECT_FALSE(fs::exists(folder / name)) << name << " without --summary";
     }
 }
 
@@ -278,7 +295,8 @@ void run_and_check(const WorkDir &dir, const RunSetup &setup, int status, const 
 void expect_run(const WorkDir &dir, const PassOutputs &expected, const RunSetup &setup) {
     run_and_check(dir, setup, setup.status, expected.errors, [&](const RunResult &run) {
         expect_console(run.console, expected_console(setup.report_name, expected, setup.form), setup.run.out);
-        expect_output_files(dir.path() / utf8_path(setup.form.output_folder), expected, setup.on_full_device);
+        expect_output_files(dir.path() / utf8_path(setup.form.output_folder), expected, setup.on_full_device,
+                            setup.form.summary);
     });
 }
 

@@ -45,14 +45,18 @@ std::string without_newline(const std::string &line);
 
 /* ------------------------------------------------------- a run ---- */
 
-// The seven output names, in slot order.
+// The seven output names, in slot order, and the two files --summary adds
+// after them.
 extern const char *const OUTPUT_NAMES[7];
+extern const char *const SUMMARY_NAMES[2];
 
 // What the four passes print and write for one report. The console fields
 // hold a pass's own text only: not the announcement lines, the entry lines
 // "\n in pf \n" and "\n find MEM \n", nor the mass pass's closing "\n\n".
 // closing holds what the run prints when it closes the files (an I/O error);
 // errors what it prints on standard error (the notes of tables cut short).
+// With --summary, summary_console holds what follows "\n ref 5 \n\n", and
+// modes_csv the whole of modes.csv.
 struct PassOutputs {
     std::string fn_console{};
     std::string fn{};
@@ -65,6 +69,8 @@ struct PassOutputs {
     std::string mass{};
     std::string closing{};
     std::string errors{};
+    std::string summary_console{};
+    std::string modes_csv{};
 };
 
 // The name the tests give the report, unless a test is about the name.
@@ -76,6 +82,7 @@ struct ConsoleForm {
     bool name_typed = true;       // false: named on the command line, no prompt's line
     std::string output_folder{};  // as the outputs are named and looked for; empty: here
     bool waits_for_key = true;    // false: no key prompt, the run ends with a newline
+    bool summary = false;         // --summary: modes.csv and modes.svg opened and listed, the summary printed
 };
 
 // How a test runs f06modes on its report, beyond the defaults.
@@ -126,10 +133,11 @@ std::string expected_console(const std::string &report_name, const PassOutputs &
 std::string failed_open_console(const std::string &report_name, int opened_slots,
                                 const ConsoleForm &form = {});
 
-// Compares the seven output files in folder with what the passes must write;
-// the files named unread (links to a device) are not read.
+// Compares the seven output files in folder with what the passes must write,
+// and with summary modes.csv too, and checks that modes.svg is a whole SVG
+// file; the files named unread (links to a device) are not read.
 void expect_output_files(const std::filesystem::path &folder, const PassOutputs &expected,
-                         const std::vector<std::string> &unread = {});
+                         const std::vector<std::string> &unread = {}, bool summary = false);
 
 // Whether the bytes are the expected ones; a failure tells where the first
 // difference lies and shows the bytes around it, so files of megabytes stay

@@ -272,6 +272,118 @@ inline const std::string MEM_PAGES_NOTE =
     "f06modes: mem.out and fn_mem_386.out hold only the first page of the modal effective mass table; "
     "--all-pages reads every page\n";
 
+/* -------------------------------------- what --summary reads ---- */
+
+// A third mode, at 3 Hz, and an eigenvalue table of modes 1 to 3.
+inline const std::string EIGEN_ROW_3 =
+    "        3         3    3.553058E+02    1.884956E+01    3.000000E+00    1.000000E+00    3.553058E+02\n";
+inline const std::string EIGEN_TABLE_3 =
+    EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + EIGEN_ROW_2 + EIGEN_ROW_3 + PAGE;
+// The seven words of each row, as modes.csv begins its lines with them.
+inline const std::string EIGEN_CSV_1 = "1,1,3.947842E+01,6.283185E+00,1.000000E+00,1.000000E+00,3.947842E+01";
+inline const std::string EIGEN_CSV_2 = "2,2,1.579137E+02,1.256637E+01,2.000000E+00,1.000000E+00,1.579137E+02";
+inline const std::string EIGEN_CSV_3 = "3,3,3.553058E+02,1.884956E+01,3.000000E+00,1.000000E+00,3.553058E+02";
+
+// A row of an effective mass or fraction table as NX Nastran prints it: the
+// mode number, the frequency, then six values.
+inline std::string six_value_row(const std::string &mode, const std::string &hz,
+                                 const std::vector<std::string> &values) {
+    std::string row = right_aligned(mode, 8) + "    " + hz;
+    for (const std::string &value : values)
+        row += "      " + value;
+    return row + "\n";
+}
+
+// The effective mass table of modes 1 to 3 (T1 T2 T3 R1 R2 R3), with its
+// total.
+inline const std::vector<std::string> MASSES_1 = {"1.000000E+00", "2.000000E+00", "0.000000E+00",
+                                                  "2.500000E-01", "5.000000E-01", "1.250000E-01"};
+inline const std::vector<std::string> MASSES_2 = {"5.000000E-01", "1.000000E+00", "1.000000E-01",
+                                                  "2.500000E-01", "2.500000E-01", "2.500000E-01"};
+inline const std::vector<std::string> MASSES_3 = {"2.500000E-01", "6.000000E-01", "2.000000E-01",
+                                                  "1.250000E-01", "1.250000E-01", "1.250000E-01"};
+inline const std::string MASSES_TABLE =
+    MEM_HEAD_LINES + six_value_row("1", "1.000000E+00", MASSES_1) + six_value_row("2", "2.000000E+00", MASSES_2) +
+    six_value_row("3", "3.000000E+00", MASSES_3) + "\n" +
+    "                  TOTAL       1.750000E+00    3.600000E+00    3.000000E-01    6.250000E-01    "
+    "8.750000E-01    5.000000E-01\n" +
+    PAGE;
+
+// The effective mass fraction tables, translational and rotational, as NX
+// Nastran prints them: the heading, a blank line, the column headings (first
+// word MODE), the "NO." line, a blank line, the rows: FRACTION and SUM of
+// each direction.
+inline const std::string FRACTION_T_COLUMNS =
+    "    MODE    FREQUENCY                      T1                                  T2                   "
+    "               T3\n";
+inline const std::string FRACTION_R_COLUMNS =
+    "    MODE    FREQUENCY                      R1                                  R2                   "
+    "               R3\n";
+inline const std::string FRACTION_NO_LINE =
+    "     NO.                        FRACTION            SUM             FRACTION            SUM         "
+    "    FRACTION            SUM\n";
+inline std::string fraction_head(const std::string &columns) {
+    return FRACTION_HEADING + "\n" + columns + FRACTION_NO_LINE + "\n";
+}
+// T1 reaches 90 % at mode 3, T2 exactly at mode 3, T3 never; mode 2's T3
+// fraction is exactly 5 %.
+inline const std::vector<std::string> FRACTIONS_T_1 = {"5.000000E-01", "5.000000E-01", "1.000000E-01",
+                                                       "1.000000E-01", "0.000000E+00", "0.000000E+00"};
+inline const std::vector<std::string> FRACTIONS_T_2 = {"3.000000E-01", "8.000000E-01", "7.000000E-01",
+                                                       "8.000000E-01", "5.000000E-02", "5.000000E-02"};
+inline const std::vector<std::string> FRACTIONS_T_3 = {"1.500000E-01", "9.500000E-01", "1.000000E-01",
+                                                       "9.000000E-01", "2.000000E-02", "7.000000E-02"};
+// R1 reaches 90 % at mode 2, R2 at mode 3, R3 at mode 1.
+inline const std::vector<std::string> FRACTIONS_R_1 = {"6.000000E-01", "6.000000E-01", "4.000000E-02",
+                                                       "4.000000E-02", "9.000000E-01", "9.000000E-01"};
+inline const std::vector<std::string> FRACTIONS_R_2 = {"3.500000E-01", "9.500000E-01", "5.000000E-01",
+                                                       "5.400000E-01", "0.000000E+00", "9.000000E-01"};
+inline const std::vector<std::string> FRACTIONS_R_3 = {"1.000000E-02", "9.600000E-01", "3.600000E-01",
+                                                       "9.000000E-01", "1.000000E-01", "1.000000E+00"};
+inline std::string fraction_rows(const std::vector<std::string> &mode_1, const std::vector<std::string> &mode_2,
+                                 const std::vector<std::string> &mode_3) {
+    return six_value_row("1", "1.000000E+00", mode_1) + six_value_row("2", "2.000000E+00", mode_2) +
+           six_value_row("3", "3.000000E+00", mode_3);
+}
+inline const std::string FRACTIONS_T_TABLE =
+    fraction_head(FRACTION_T_COLUMNS) + fraction_rows(FRACTIONS_T_1, FRACTIONS_T_2, FRACTIONS_T_3) + PAGE;
+inline const std::string FRACTIONS_R_TABLE =
+    fraction_head(FRACTION_R_COLUMNS) + fraction_rows(FRACTIONS_R_1, FRACTIONS_R_2, FRACTIONS_R_3) + PAGE;
+
+// The rigid-body mass matrix of the effective mass summary: its diagonal is
+// 2, 4, 0, 1, 1 and 0.5.
+inline const std::string RIGID_BODY_HEADING = "                                A-SET RIGID BODY MASS MATRIX\n";
+inline const std::string MATRIX_BORDER =
+    "                       ***                                                                        ***\n";
+inline std::string matrix_row(const std::vector<std::string> &terms) {
+    std::string row = "                       *";
+    for (const std::string &term : terms)
+        row += "  " + term;
+    return row + " *\n";
+}
+inline std::string rigid_body_matrix(const std::vector<std::string> &diagonal) {
+    std::string matrix = RIGID_BODY_HEADING + MATRIX_BORDER;
+    for (std::size_t row = 0; row < 6; ++row) {
+        std::vector<std::string> terms(6, "0.000000E+00");
+        terms[row] = diagonal[row];
+        matrix += matrix_row(terms);
+    }
+    return matrix + MATRIX_BORDER + "\n";
+}
+inline const std::string RIGID_BODY_MATRIX = rigid_body_matrix(
+    {"2.000000E+00", "4.000000E+00", "0.000000E+00", "1.000000E+00", "1.000000E+00", "5.000000E-01"});
+
+// What a run with --summary adds for a report whose eigenvalue table has no
+// row that its effective mass tables match.
+inline const std::string NO_FRACTIONS_LINE =
+    " no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints them \n";
+inline const std::string CSV_HEADER =
+    "mode,extraction_order,eigenvalue,radians,cycles_hz,generalized_mass,generalized_stiffness,meff_t1,meff_t2,"
+    "meff_t3,meff_r1,meff_r2,meff_r3,fraction_t1,fraction_t2,fraction_t3,fraction_r1,fraction_r2,fraction_r3,"
+    "sum_t1,sum_t2,sum_t3,sum_r1,sum_r2,sum_r3\n";
+// Eighteen empty fields: no effective mass, fraction or sum.
+inline const std::string NO_MASS_FIELDS = std::string(18, ',');
+
 /* ------------------------------------------------ whole reports ---- */
 
 // One of each section, in the order the solver prints them, and what the
@@ -286,3 +398,11 @@ inline const PassOutputs FULL_OUTPUTS{.fn_console = EIGEN_CONSOLE,
                                       .fn_mem_386 = MEM_386,
                                       .mass_console = MASS_CONSOLE,
                                       .mass = MASS_OUT};
+
+// The same with --summary: the effective mass table's row is of another
+// frequency (1.5 Hz) than mode 1's (1.0 Hz), so no effective mass is taken.
+inline PassOutputs with_summary(PassOutputs outputs) {
+    outputs.summary_console = " 1 modes, 1.00 to 1.00 Hz \n" + NO_FRACTIONS_LINE;
+    outputs.modes_csv = CSV_HEADER + EIGEN_CSV_1 + NO_MASS_FIELDS + "\n";
+    return outputs;
+}
