@@ -21,8 +21,10 @@ would otherwise copy these tables by hand out of a report of hundreds of
 megabytes.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackPerGenerator.cmake)
-# Read at cpack time by the Debian package's staging script.
+# Read at cpack time by the Debian package's staging script, with the objcopy
+# of the build's own toolchain (the aarch64 one for the aarch64 program).
 set(CPACK_F06_DEB_STAGING_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/DebStaging.cmake)
+set(CPACK_F06_OBJCOPY ${CMAKE_OBJCOPY})
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
