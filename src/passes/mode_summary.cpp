@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "passes/natural_frequencies.h"
+#include "run/file_names.h"
 #include "run/file_slots.h"
 #include "scan/report_scan.h"
 #include "summary/mode_table.h"
@@ -234,8 +235,8 @@ void compute_fractions(Readings &readings, Kind kind) {
                 continue;
             const double fraction = field_value(mode[MEFF_T1 + direction]) / *diagonal;
             sum += fraction;
-            mode[FRACTION_T1 + direction] = printed("%.6E", fraction);
-            mode[SUM_T1 + direction] = printed("%.6E", sum);
+            mode[FRACTION_T1 + direction] = scientific(fraction, 6);
+            mode[SUM_T1 + direction] = scientific(sum, 6);
         }
     }
 }
@@ -253,7 +254,8 @@ void pass_mode_summary() {
         compute_fractions(readings, ROTATIONAL);
     }
     std::fputs(modes_csv(readings.table).c_str(), file_slots[SLOT_MODES_CSV].stream);
-    std::fputs(modes_svg(readings.table, file_slots[SLOT_REPORT].name).c_str(), file_slots[SLOT_MODES_SVG].stream);
+    const std::string report_file = held_name_of(native_path(file_slots[SLOT_REPORT].name).filename());
+    std::fputs(modes_svg(readings.table, report_file).c_str(), file_slots[SLOT_MODES_SVG].stream);
     for (const std::string &line : summary_lines(readings.table))
         std::fputs(line.c_str(), stdout);
 }

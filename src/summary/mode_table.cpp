@@ -4,8 +4,7 @@
 #include "summary/mode_table.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <charconv>
 
 #include "scan/report_scan.h"
 
@@ -30,29 +29,37 @@ std::string mode_list(const ModeTable &table, const std::vector<std::size_t> &ro
 }
 
 std::string verdict_line(const ModeTable &table, const MassVerdict &verdict) {
-    const char *direction = DIRECTION_NAMES[static_cast<std::size_t>(verdict.direction)];
-    const int modes = static_cast<int>(table.rows.size());
-    const std::string large = mode_list(table, verdict.large);
+    const std::string direction = DIRECTION_NAMES[static_cast<std::size_t>(verdict.direction)];
+    const std::string in_modes = fixed(100 * verdict.last_sum, 2) + " % in " + std::to_string(table.rows.size()) +
+                                 " modes; 5 % or more: " + mode_list(table, verdict.large) + " \n";
     if (!verdict.reached_at)
-        return printed(" %s  90 %% not reached, %.2f %% in %d modes; 5 %% or more: %s \n", direction,
-                       100 * verdict.last_sum, modes, large.c_str());
+        return " " + direction + "  90 % not reached, " + in_modes;
     const ModeRow &reached = table.rows[*verdict.reached_at];
-    return printed(" %s  90 %% at mode %s (%.2f Hz), %.2f %% in %d modes; 5 %% or more: %s \n", direction,
-                   reached[MODE].c_str(), field_value(reached[CYCLES_HZ]), 100 * verdict.last_sum, modes,
-                   large.c_str());
+    return " " + direction + "  90 % at mode " + reached[MODE] + " (" + fixed(field_value(reached[CYCLES_HZ]), 2) +
+           " Hz), " + in_modes;
 }
 
 }  // namespace
 
-std::string printed(const char *format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::va_list again;
-    va_copy(again, arguments);
-    std::string text(static_cast<std::size_t>(std::vsnprintf(nullptr, 0, format, arguments)), '\0');
-    va_end(arguments);
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
+namespace {
+
+std::string to_text(double value, std::chars_format format, int decimals) {
+    // The widest: a sign, DBL_MAX's 309 digits, the point and the decimals.
+    std::string text(static_cast<std::size_t>(312 + std::max(decimals, 0)), '\0');
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value, format, decimals);
+    text.resize(static_cast<std::size_t>(written.ptr - text.data()));
+    return text;
+}
+
+}  // namespace
+
+std::string fixed(double value, int decimals) {
+    return to_text(value, std::chars_format::fixed, decimals);
+}
+
+std::string scientific(double value, int decimals) {
+    std::string text = to_text(value, std::chars_format::scientific, decimals);
+    std::replace(text.begin(), text.end(), 'e', 'E');
     return text;
 }
 
@@ -82,9 +89,9 @@ std::optional<MassVerdict> mass_verdict(const ModeTable &table, int direction) {
 std::vector<std::string> summary_lines(const ModeTable &table) {
     if (table.rows.empty())
         return {" no eigenvalue table in the report \n"};
-    std::vector<std::string> lines = {printed(" %d modes, %.2f to %.2f Hz \n", static_cast<int>(table.rows.size()),
-                                              field_value(table.rows.front()[CYCLES_HZ]),
-                                              field_value(table.rows.back()[CYCLES_HZ]))};
+    const std::string modes = std::to_string(table.rows.size());
+    std::vector<std::string> lines = {" " + modes + " modes, " + fixed(field_value(table.rows.front()[CYCLES_HZ]), 2) +
+                                      " to " + fixed(field_value(table.rows.back()[CYCLES_HZ]), 2) + " Hz \n"};
     for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
         if (const std::optional<MassVerdict> verdict = mass_verdict(table, direction))
             lines.push_back(verdict_line(table, *verdict));

@@ -48,8 +48,10 @@ struct ModeTable {
     std::vector<ModeRow> rows;
 };
 
-// printf into a string of any length.
-[[gnu::format(printf, 1, 2)]] std::string printed(const char *format, ...);
+// A number as printf's "%.*f" writes it with these decimals, and as its
+// "%.*E" does; the same whatever the locale.
+std::string fixed(double value, int decimals);
+std::string scientific(double value, int decimals);
 
 // The number a field holds, read as the program reads a word: 0 when it
 // begins with none.

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // modes.svg from the table of modes: plain SVG 1.1 elements, sizes in
-// pixels, coordinates written with std::to_chars, which no locale changes.
+// pixels, numbers written as the C locale writes them, whatever the locale.
 
 #include "summary/modes_svg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -40,9 +39,7 @@ constexpr int PANEL_DIRECTIONS = 3;  // T1, T2, T3
 
 // A coordinate, to a tenth of a pixel.
 std::string at(double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-    return std::string(text, result.ptr);
+    return fixed(value, 1);
 }
 
 // The number of bytes of the UTF-8 sequence that text begins with, 0 when it
@@ -172,7 +169,7 @@ std::string frequency_grid(const FrequencyAxis &axis, double top, double bottom)
 std::string frequency_labels(const FrequencyAxis &axis, double bottom) {
     std::string labels;
     for (int tick = 0; tick * axis.step <= axis.top * (1 + 1e-9); ++tick)
-        labels += text_element(x_of(axis, tick * axis.step), bottom + 16, printed("%.*f", axis.decimals, tick * axis.step),
+        labels += text_element(x_of(axis, tick * axis.step), bottom + 16, fixed(tick * axis.step, axis.decimals),
                                "middle");
     return labels + text_element(PLOT_LEFT + PLOT_WIDTH / 2, bottom + 38, "frequency (Hz)", "middle");
 }
@@ -220,11 +217,11 @@ std::string fraction_bars(const ModeTable &table, const FrequencyAxis &axis, con
             continue;
         const double hz = field_value(row[CYCLES_HZ]);
         const double top = plot.y_of(field_value(row[fraction]));
-        std::string title = printed("mode %s, %.2f Hz: fraction %.2f %%", row[MODE].c_str(), hz,
-                                    100 * field_value(row[fraction]));
+        std::string title =
+            "mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz: fraction " + fixed(100 * field_value(row[fraction]), 2) + " %";
         if (!row[sum].empty())
-            title += printed(", sum %.2f %%", 100 * field_value(row[sum]));
-        bars += "<rect x=\"" + at(x_of(axis, hz) - width / 2) + "\" y=\"" + at(top) + "\" width=\"" + at(width) +
+            title += ", sum " + fixed(100 * field_value(row[sum]), 2) + " %";
+        bars += "<rect class=\"bar\" x=\"" + at(x_of(axis, hz) - width / 2) + "\" y=\"" + at(top) + "\" width=\"" + at(width) +
                 "\" height=\"" + at(plot.bottom - top) + "\"><title>" + xml_text(title) + "</title></rect>\n";
     }
     return bars + "</g>\n";
@@ -233,7 +230,7 @@ std::string fraction_bars(const ModeTable &table, const FrequencyAxis &axis, con
 // The running sum as a step line: level between the modes, up at each.
 std::string sum_steps(const ModeTable &table, const FrequencyAxis &axis, const Plot &plot, int direction) {
     const std::size_t sum = SUM_T1 + direction;
-    std::string path = "<path d=\"M" + at(PLOT_LEFT) + " " + at(plot.bottom);
+    std::string path = "<path class=\"sum\" d=\"M" + at(PLOT_LEFT) + " " + at(plot.bottom);
     for (const ModeRow &row : table.rows) {
         if (row[sum].empty())
             continue;
@@ -249,21 +246,23 @@ std::string sum_steps(const ModeTable &table, const FrequencyAxis &axis, const P
 std::string enough_mass(const ModeTable &table, const FrequencyAxis &axis, const Plot &plot,
                         const MassVerdict &verdict) {
     const double line_y = plot.y_of(ENOUGH_MASS);
-    std::string drawn = line_element(PLOT_LEFT, line_y, PLOT_RIGHT, line_y, ENOUGH_COLOUR, "stroke-dasharray=\"6 4\"");
+    std::string drawn = line_element(PLOT_LEFT, line_y, PLOT_RIGHT, line_y, ENOUGH_COLOUR,
+                                     "class=\"enough\" stroke-dasharray=\"6 4\"");
     if (!verdict.reached_at)
         return drawn + text_element(PLOT_RIGHT - 6, line_y - 5,
-                                    printed("90 %% not reached: %.2f %%", 100 * verdict.last_sum), "end",
-                                    "fill=\"" + std::string(ENOUGH_COLOUR) + "\"");
+                                    "90 % not reached: " + fixed(100 * verdict.last_sum, 2) + " %", "end",
+                                    "class=\"not-reached\" fill=\"" + std::string(ENOUGH_COLOUR) + "\"");
     const ModeRow &row = table.rows[*verdict.reached_at];
     const double hz = field_value(row[CYCLES_HZ]);
     const double x = x_of(axis, hz);
     const double y = plot.y_of(field_value(row[SUM_T1 + verdict.direction]));
-    const std::string label = printed("90 %% at mode %s (%.2f Hz)", row[MODE].c_str(), hz);
+    const std::string label = "90 % at mode " + row[MODE] + " (" + fixed(hz, 2) + " Hz)";
     const bool room_on_right = x + 8 + LABEL_CHARACTER * static_cast<double>(label.size()) < PLOT_RIGHT;
     return drawn + line_element(x, plot.top, x, plot.bottom, ENOUGH_COLOUR, "stroke-dasharray=\"2 3\"") +
-           "<circle cx=\"" + at(x) + "\" cy=\"" + at(y) + "\" r=\"4\" fill=\"" + ENOUGH_COLOUR + "\"/>\n" +
+           "<circle class=\"reached\" cx=\"" + at(x) + "\" cy=\"" + at(y) + "\" r=\"4\" fill=\"" + ENOUGH_COLOUR +
+           "\"/>\n" +
            text_element(room_on_right ? x + 8 : x - 8, line_y + 15, label, room_on_right ? "start" : "end",
-                        "fill=\"" + std::string(ENOUGH_COLOUR) + "\"");
+                        "class=\"reached\" fill=\"" + std::string(ENOUGH_COLOUR) + "\"");
 }
 
 // A label's box, to keep labels apart.
@@ -292,7 +291,8 @@ std::string large_mode_labels(const ModeTable &table, const FrequencyAxis &axis,
                std::any_of(placed.begin(), placed.end(), [&box](const LabelBox &other) { return box.overlaps(other); }))
             box.baseline -= LABEL_HEIGHT;
         placed.push_back(box);
-        labels += "<text x=\"" + at(x) + "\" y=\"" + at(box.baseline) + "\">" + xml_text(mode[MODE]) + "</text>\n";
+        labels += "<text class=\"large\" x=\"" + at(x) + "\" y=\"" + at(box.baseline) + "\">" + xml_text(mode[MODE]) +
+                  "</text>\n";
     }
     return labels + "</g>\n";
 }
@@ -301,29 +301,34 @@ std::string large_mode_labels(const ModeTable &table, const FrequencyAxis &axis,
 std::string direction_panel(const ModeTable &table, const FrequencyAxis &axis, double top, int direction) {
     const Plot plot{top + PANEL_HEAD, top + PANEL_HEAD + PLOT_HEIGHT};
     const char *name = DIRECTION_NAMES[static_cast<std::size_t>(direction)];
-    std::string panel = text_element(PLOT_LEFT - 6, top + 16, name, "end", "font-size=\"14\" font-weight=\"bold\"") +
+    std::string panel = "<g class=\"panel\">\n" +
+                        text_element(PLOT_LEFT - 6, top + 16, name, "end", "font-size=\"14\" font-weight=\"bold\"") +
                         plot_frame(plot, axis) + fraction_grid(plot);
     const std::optional<MassVerdict> verdict = mass_verdict(table, direction);
     if (!verdict)
-        return panel + text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.y_of(0.5),
-                                    std::string("no effective mass fractions for ") + name, "middle");
+        return panel +
+               text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.y_of(0.5),
+                            std::string("no effective mass fractions for ") + name, "middle") +
+               "</g>\n";
     return panel + fraction_bars(table, axis, plot, direction) + sum_steps(table, axis, plot, direction) +
-           enough_mass(table, axis, plot, *verdict) + large_mode_labels(table, axis, plot, *verdict, top + 10);
+           enough_mass(table, axis, plot, *verdict) + large_mode_labels(table, axis, plot, *verdict, top + 10) +
+           "</g>\n";
 }
 
 // The one panel of a table without fractions: a mark at each mode's
 // frequency, and why there is nothing more.
 std::string marks_panel(const ModeTable &table, const FrequencyAxis &axis, double top, const std::string &why) {
     const Plot plot{top + PANEL_HEAD, top + PANEL_HEAD + MARKS_HEIGHT};
-    std::string panel = plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
+    std::string panel =
+        "<g class=\"panel\">\n" + plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
     for (const ModeRow &row : table.rows) {
         const double hz = field_value(row[CYCLES_HZ]);
         const double x = x_of(axis, hz);
-        panel += "<line x1=\"" + at(x) + "\" y1=\"" + at(plot.bottom) + "\" x2=\"" + at(x) + "\" y2=\"" +
-                 at(plot.bottom - 30) + "\"><title>" + xml_text(printed("mode %s, %.2f Hz", row[MODE].c_str(), hz)) +
+        panel += "<line class=\"mode\" x1=\"" + at(x) + "\" y1=\"" + at(plot.bottom) + "\" x2=\"" + at(x) + "\" y2=\"" +
+                 at(plot.bottom - 30) + "\"><title>" + xml_text("mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz") +
                  "</title></line>\n";
     }
-    return panel + "</g>\n" + text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.top + 30, why, "middle");
+    return panel + "</g>\n" + text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.top + 30, why, "middle") + "</g>\n";
 }
 
 /* ------------------------------------------------------------ header ---- */
@@ -335,7 +340,7 @@ std::string legend(double y) {
            line_element(x + 230, y - 4, x + 256, y - 4, SUM_COLOUR, "stroke-width=\"1.5\"") +
            text_element(x + 262, y, "running sum") +
            line_element(x + 360, y - 4, x + 386, y - 4, ENOUGH_COLOUR, "stroke-dasharray=\"6 4\"") +
-           text_element(x + 392, y, "90 %: enough modes") + text_element(x + 530, y, "numbers: modes of 5 % or more");
+           text_element(x + 392, y, "90 %: enough modes") + text_element(x + 560, y, "1 2 3: modes of 5 % or more");
 }
 
 std::string svg_start(double height, const std::string &report_name) {
@@ -353,8 +358,8 @@ std::string header(const std::string &report_name, const std::string &first_line
            text_element(16, 48, trimmed(first_line), "start", "font-size=\"13\"");
 }
 
-bool has_panel_fractions(const ModeTable &table) {
-    for (int direction = 0; direction < PANEL_DIRECTIONS; ++direction)
+bool has_fractions(const ModeTable &table) {
+    for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
         if (mass_verdict(table, direction))
             return true;
     return false;
@@ -367,7 +372,7 @@ std::string modes_svg(const ModeTable &table, const std::string &report_name) {
     if (table.rows.empty())
         return svg_start(HEADER_HEIGHT - 20, report_name) + header(report_name, lines.front()) + "</svg>\n";
     const FrequencyAxis axis = frequency_axis(table);
-    if (!has_panel_fractions(table)) {
+    if (!has_fractions(table)) {
         const double bottom = HEADER_HEIGHT + PANEL_HEAD + MARKS_HEIGHT;
         return svg_start(bottom + AXIS_HEIGHT, report_name) + header(report_name, lines.front()) +
                marks_panel(table, axis, HEADER_HEIGHT, trimmed(lines.back())) + frequency_labels(axis, bottom) +

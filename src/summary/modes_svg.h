@@ -7,7 +7,7 @@
 
 #include "summary/mode_table.h"
 
-// Draws the table: a title with the report's name and the first summary
+// Draws the table: a title with the report's file name and the first summary
 // line; then, when the table has effective mass fractions, a panel for each
 // of T1, T2 and T3 over one frequency axis from 0 Hz, each mode a bar as high
 // as its fraction (its <title> telling mode, frequency, fraction and sum),
