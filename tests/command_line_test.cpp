@@ -46,6 +46,10 @@ ConsoleForm named_into(const std::string &folder) {
     return {.name_typed = false, .output_folder = folder, .waits_for_key = false};
 }
 
+ConsoleForm named_summary() {
+    return {.name_typed = false, .waits_for_key = false, .summary = true};
+}
+
 std::vector<RunCase> run_cases() {
     return {
         {"report named", {REPORT_NAME}, "", REPORT_NAME, NAMED},
@@ -68,6 +72,14 @@ std::vector<RunCase> run_cases() {
         {"name outside ASCII", {"Prüfstand_modes.f06"}, "", "Prüfstand_modes.f06", NAMED},
         {"name in CJK", {"振動.f06"}, "", "振動.f06", NAMED},
         {"name outside ASCII typed", {}, "振動 modes.f06\n", "振動", {}},
+        {"-a, every page", {"-a", REPORT_NAME}, "", REPORT_NAME, NAMED},
+        {"-s, the summary", {"-s", REPORT_NAME}, "", REPORT_NAME, named_summary()},
+        {"-as, both", {"-as", REPORT_NAME}, "", REPORT_NAME, named_summary()},
+        {"--summary, name typed, files into a folder",
+         {"--summary", "-o", "out"},
+         std::nullopt,
+         REPORT_NAME,
+         {.output_folder = "out", .summary = true}},
         {"output folder outside ASCII",
          {"-o", "Ergebnisse_ü", REPORT_NAME},
          "",
@@ -82,7 +94,7 @@ TEST(CommandLine, RunsAsAsked) {
         const RunSetup setup{.report_name = c.report_name,
                              .run = {.input = c.typed, .command = command(c.arguments)},
                              .form = c.form};
-        expect_run(FULL_REPORT, FULL_OUTPUTS, setup);
+        expect_run(FULL_REPORT, c.form.summary ? with_summary(FULL_OUTPUTS) : FULL_OUTPUTS, setup);
     }
 }
 
@@ -159,6 +171,11 @@ std::vector<AnswerCase> answer_cases() {
          2,
          "",
          "f06modes: an empty name is no output folder\n" + TRY_HELP},
+        {"a value for --summary",
+         {"--summary=yes", REPORT_NAME},
+         2,
+         "",
+         "f06modes: option '--summary' takes no value\n" + TRY_HELP},
         {"a value for --no-wait",
          {"--no-wait=yes", REPORT_NAME},
          2,
@@ -177,6 +194,8 @@ std::vector<AnswerCase> answer_cases() {
 void expect_usage(const std::string &out) {
     EXPECT_TRUE(out.starts_with(text_file("Usage: f06modes [OPTION]... [REPORT]\n"))) << out;
     const char *const lines[] = {"-o, --output-dir=DIR",
+                                 "-a, --all-pages",
+                                 "-s, --summary",
                                  "--no-wait",
                                  "-h, --help",
                                  "-V, --version",
@@ -186,6 +205,8 @@ void expect_usage(const std::string &out) {
     for (const char *line : lines)
         EXPECT_NE(out.find(line), std::string::npos) << line;
     for (const char *name : OUTPUT_NAMES)
+        EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+    for (const char *name : SUMMARY_NAMES)
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 

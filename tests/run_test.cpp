@@ -215,6 +215,41 @@ TEST(OpenFailure, OutputThatCannotBeCreatedStopsTheRunThere) {
     }
 }
 
+// With --summary, modes.csv and modes.svg are opened after the seven, in
+// that order, and stop the run the same way; the seven are emptied.
+TEST(OpenFailure, SummaryFileThatCannotBeCreatedStopsTheRunThere) {
+    for (const int failing : {8, 9}) {
+        const std::string failing_name = SUMMARY_NAMES[failing - 8];
+        SCOPED_TRACE(failing_name);
+        WorkDir dir;
+        dir.write(REPORT_NAME, EIGEN_TABLE);
+        for (const char *name : SUMMARY_NAMES)
+            dir.write(name, "stale\n");
+        fs::remove(dir.path() / failing_name);
+        fs::create_directory(dir.path() / failing_name);
+        expect_open_failure(dir, failing, {.run = {.command = {F06MODES, "--summary"}}, .form = {.summary = true}});
+        if (failing == 8) {
+            EXPECT_EQ(dir.read("modes.svg"), "stale\n");
+        }
+    }
+}
+
+// A report named like a summary file would be emptied by a run with
+// --summary before it is read: refused then, read without the option.
+TEST(OpenFailure, ReportNamedLikeASummaryFile) {
+    for (const char *name : SUMMARY_NAMES) {
+        SCOPED_TRACE(name);
+        WorkDir dir;
+        dir.write(name, EIGEN_TABLE);
+        expect_open_failure(
+            dir, 0, {.report_name = name, .run = {.command = {F06MODES, "-s"}}, .form = {.summary = true}});
+        EXPECT_EQ(dir.read(name), EIGEN_TABLE);
+        EXPECT_EQ(run_f06modes(dir.path(), std::string(name) + "\n").status, 0);
+        EXPECT_EQ(dir.read("fn.out"), text_file(EIGEN_FN));
+        EXPECT_EQ(dir.read(name), EIGEN_TABLE);
+    }
+}
+
 /* ----------------------------------------------------- I/O errors ---- */
 
 // A failed write is reported when its file is closed: fn.out when its table
@@ -270,6 +305,8 @@ TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
     fn_full.fn_console += " Failed to write file: fn.out \n";
     PassOutputs mass_full = FULL_OUTPUTS;
     mass_full.closing = " Failed to write file: mass.out \n";
+    PassOutputs summary_svg_full = with_summary(FULL_OUTPUTS);
+    summary_svg_full.closing = " Failed to write file: mass.out \n Failed to write file: modes.svg \n";
     PassOutputs pf_and_mem_full = FULL_OUTPUTS;
     pf_and_mem_full.closing = " Failed to write file: mem.out \n Failed to write file: pf.out \n";
 
@@ -288,6 +325,13 @@ TEST(WriteFailure, IsReportedWhenTheFileIsClosed) {
          {.status = 1, .on_full_device = {"mem.out", "pf.out"}}},
         // Nothing is written to it, so nothing fails.
         {"fn_mem.out on a full device", FULL_REPORT, FULL_OUTPUTS, {.on_full_device = {"fn_mem.out"}}},
+        {"modes.svg on a full device, after the seven",
+         FULL_REPORT,
+         summary_svg_full,
+         {.run = {.command = {F06MODES, "--summary"}},
+          .form = {.summary = true},
+          .status = 1,
+          .on_full_device = {"modes.svg", "mass.out"}}},
         // The write past the limit fails instead of ending the program.
         {"fn.out over the file-size limit",
          many_modes,

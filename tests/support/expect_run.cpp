@@ -118,15 +118,22 @@ void expect_output_files(const fs::path &folder, const PassOutputs &expected,
                                                                   {"fn_mem_386.out", expected.fn_mem_386},
                                                                   {"fn_mem.out", empty},
                                                                   {"fn_mem_u.out", empty}};
+    const auto to_read = [&unread](const char *name) {
+        return std::find(unread.begin(), unread.end(), name) == unread.end();
+    };
     for (const auto &[name, bytes] : files) {
-        if (std::find(unread.begin(), unread.end(), name) == unread.end()) {
+        if (to_read(name)) {
             EXPECT_TRUE(same_bytes(file_bytes(folder / name), text_file(bytes))) << name;
         }
     }
     if (summary) {
-        EXPECT_TRUE(same_bytes(file_bytes(folder / "modes.csv"), text_file(expected.modes_csv))) << "modes.csv";
-        const std::string svg = file_bytes(folder / "modes.svg");
-        EXPECT_TRUE(svg.starts_with("<?xml") && svg.ends_with(text_file("</svg>\n"))) << "modes.svg is whole";
+        if (to_read("modes.csv")) {
+            EXPECT_TRUE(same_bytes(file_bytes(folder / "modes.csv"), text_file(expected.modes_csv))) << "modes.csv";
+        }
+        if (to_read("modes.svg")) {
+            const std::string svg = file_bytes(folder / "modes.svg");
+            EXPECT_TRUE(svg.starts_with("<?xml") && svg.ends_with(text_file("</svg>\n"))) << "modes.svg is whole";
+        }
     } else {
         for (const char *name : SUMMARY_NAMES)
             EXPECT_FALSE(fs::exists(folder / name)) << name << " without --summary";
