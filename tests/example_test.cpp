@@ -1,7 +1,8 @@
 // Runs f06modes on the bundled example, examples/plate_modes.f06: the NX
 // Nastran normal-modes report of a stiffened aluminium plate clamped along one
 // edge, eight modes. The console and all seven output files are compared byte
-// for byte with what the report's tables give. With F06MODES_PROGRAM and
+// for byte with what the report's tables give; with --summary, the verdict,
+// modes.csv and the chart too. With F06MODES_PROGRAM and
 // F06MODES_EXAMPLE set, the tests run that program on that example report:
 // the ones unpacked from a release archive.
 
@@ -10,6 +11,7 @@
 #endif
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -144,6 +146,40 @@ PassOutputs example_outputs() {
 TEST(ExampleReport, GivesTheFrequenciesTablesAndMassOfThePlate) {
     WorkDir dir;
     expect_run(dir, example_outputs(), {.report_name = REPORT, .run = {.command = {PROGRAM}}});
+}
+
+// With --summary: every mode with its effective mass, fractions and sums
+// from the report's fraction tables (rows 1 and 8 as the report prints them),
+// the verdict of each direction, and the chart the README shows.
+TEST(ExampleReport, SummaryOfThePlate) {
+    WorkDir dir;
+    const RunResult run = run_f06modes(dir.path(), {.command = {PROGRAM, "--summary", "--no-wait", REPORT}});
+    EXPECT_EQ(run.status, 0);
+    const std::string summary = " 8 modes, 42.17 to 421.31 Hz \n"
+                                " T1  90 % not reached, 0.03 % in 8 modes; 5 % or more: none \n"
+                                " T2  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n"
+                                " T3  90 % not reached, 83.55 % in 8 modes; 5 % or more: 1 4 8 \n"
+                                " R1  90 % not reached, 54.83 % in 8 modes; 5 % or more: 1 4 \n"
+                                " R2  90 % not reached, 76.58 % in 8 modes; 5 % or more: 1 \n"
+                                " R3  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n";
+    EXPECT_NE(run.console.find(text_file("\n ref 5 \n\n" + summary + "\n Output Files \n")), std::string::npos)
+        << run.console;
+    const std::string csv = dir.read("modes.csv");
+    const std::string row_1 =
+        "1,1,7.021641E+04,2.649838E+02,4.217348E+01,1.000000E+00,7.021641E+04,"
+        "3.184210E-07,2.051173E-08,1.503127E-01,3.382036E+01,1.012457E+02,7.162309E-05,"
+        "1.229425E-06,7.919587E-08,5.803579E-01,3.616000E-01,7.314310E-01,3.095085E-07,"
+        "1.229425E-06,7.919587E-08,5.803579E-01,3.616000E-01,7.314310E-01,3.095085E-07\n";
+    const std::string row_8 =
+        "8,8,7.007363E+06,2.647142E+03,4.213058E+02,1.000000E+00,7.007363E+06,"
+        "5.170823E-06,6.842201E-08,1.614728E-02,3.633138E+00,2.047791E-01,9.814117E-04,"
+        "1.996457E-05,2.641776E-07,6.234471E-02,3.884473E-02,1.479389E-03,4.241025E-06,"
+        "2.777714E-04,4.869731E-05,8.354705E-01,5.483296E-01,7.658074E-01,2.348624E-05\n";
+    EXPECT_NE(csv.find(text_file("sum_r3\n" + row_1)), std::string::npos) << csv;
+    EXPECT_TRUE(csv.ends_with(text_file(row_8))) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 9);
+    EXPECT_TRUE(same_bytes(dir.read("modes.svg"), text_file(file_bytes(EXAMPLES "/plate_modes.svg"))))
+        << "examples/plate_modes.svg is not what --summary draws now: bash scripts/example-chart writes it anew";
 }
 
 #ifndef _WIN32

@@ -280,4 +280,61 @@ INSTANTIATE_TEST_SUITE_P(RealReports, GoldenReport,
                              return stem_of(info.param);
                          });
 
+/* ------------------------------------------------------------ summary ---- */
+
+// The 250-mode report with --summary: the eigenvalue table over its five
+// pages, the effective masses and both fraction tables. The rows below are
+// the report's lines of each mode, checked by hand: the first mode, the last
+// of the first page and the first of the second, the last mode (eigenvalue
+// table, effective mass table, translational and rotational fractions).
+TEST(RealReports, SummaryOfThe250ModeReport) {
+    SKIP_WITHOUT_REAL_REPORTS();
+    const std::string path = report_path("nx10_sol103_meffmass_250modes_crlf.f06");
+    WorkDir dir;
+    const RunResult run = run_f06modes(dir.path(), {.input = path + "\n", .command = {F06MODES, "-s"}});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::pair<int, std::string>> rows = {
+        {1, "1,1,1.243546E+02,1.115144E+01,1.774807E+00,1.000000E+00,1.243546E+02,"
+            "4.141691E+03,2.351284E+00,7.177919E-03,2.350525E+07,2.395347E+10,7.052181E+09,"
+            "5.767404E-01,3.274221E-04,9.995426E-07,3.666377E-04,3.887778E-01,6.913984E-01,"
+            "5.767404E-01,3.274221E-04,9.995426E-07,3.666377E-04,3.887778E-01,6.913984E-01"},
+        {50, "50,50,3.976117E+05,6.305646E+02,1.003575E+02,1.000000E+00,3.976117E+05,"
+             "1.724499E-05,1.520635E-07,2.716074E-07,3.291289E+01,2.729826E+02,2.265895E+02,"
+             "2.401407E-09,2.117521E-11,3.782199E-11,5.133790E-10,4.430655E-09,2.221492E-08,"
+             "9.999999E-01,9.999982E-01,9.999990E-01,9.999998E-01,9.999997E-01,9.999998E-01"},
+        {51, "51,51,4.127329E+05,6.424429E+02,1.022480E+02,1.000000E+00,4.127329E+05,"
+             "2.880653E-04,4.172506E-05,2.466535E-05,6.154795E+01,1.300438E+03,7.800630E+01,"
+             "4.011379E-08,5.810316E-09,3.434710E-09,9.600321E-10,2.110680E-08,7.647766E-09,"
+             "9.999999E-01,9.999982E-01,9.999990E-01,9.999998E-01,9.999997E-01,9.999998E-01"},
+        {250, "250,250,9.828064E+06,3.134974E+03,4.989467E+02,1.000000E+00,9.828064E+06,"
+              "5.765737E-08,1.973984E-10,6.050854E-08,1.354173E-01,2.108581E-01,7.389167E-01,"
+              "8.028928E-12,2.748821E-14,8.425961E-12,2.112255E-12,3.422341E-12,7.244367E-11,"
+              "1.000000E+00,1.000000E+00,1.000000E+00,1.000000E+00,1.000000E+00,1.000000E+00"},
+    };
+    const std::string csv = file_bytes(dir.path() / "modes.csv");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = csv.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(csv.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 251U);
+    for (const auto &[mode, row] : rows) {
+        const std::string stored = text_file(row + "\n");  // the line without its last byte, "\n"
+        EXPECT_EQ(lines[static_cast<std::size_t>(mode)], stored.substr(0, stored.size() - 1)) << mode;
+    }
+    // The mode where each sum first reaches 0.9, and the fractions of 0.05
+    // or more, from the two fraction tables.
+    EXPECT_EQ(between(run.console + "<end>", text_file("\n ref 5 \n\n"), text_file("\n Output Files \n")),
+              text_file(" 250 modes, 1.77 to 498.95 Hz \n"
+                        " T1  90 % at mode 4 (4.22 Hz), 100.00 % in 250 modes; 5 % or more: 1 4 7 \n"
+                        " T2  90 % at mode 6 (5.04 Hz), 100.00 % in 250 modes; 5 % or more: 2 5 6 \n"
+                        " T3  90 % at mode 6 (5.04 Hz), 100.00 % in 250 modes; 5 % or more: 2 5 6 \n"
+                        " R1  90 % at mode 6 (5.04 Hz), 100.00 % in 250 modes; 5 % or more: 2 5 6 \n"
+                        " R2  90 % at mode 7 (7.70 Hz), 100.00 % in 250 modes; 5 % or more: 1 3 4 7 \n"
+                        " R3  90 % at mode 4 (4.22 Hz), 100.00 % in 250 modes; 5 % or more: 1 4 \n"));
+    // The same report gives the same files, with --all-pages too.
+    WorkDir again;
+    run_f06modes(again.path(), {.input = path + "\n", .command = {F06MODES, "-s", "--all-pages"}});
+    for (const char *name : SUMMARY_NAMES)
+        EXPECT_TRUE(same_bytes(file_bytes(again.path() / name), file_bytes(dir.path() / name))) << name;
+}
+
 }  // namespace

@@ -319,8 +319,9 @@ std::string direction_panel(const ModeTable &table, const FrequencyAxis &axis, d
 // frequency, and why there is nothing more.
 std::string marks_panel(const ModeTable &table, const FrequencyAxis &axis, double top, const std::string &why) {
     const Plot plot{top + PANEL_HEAD, top + PANEL_HEAD + MARKS_HEIGHT};
-    std::string panel =
-        "<g class=\"panel\">\n" + plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
+    std::string panel = "<g class=\"panel\">\n" +
+                        text_element(PLOT_LEFT - 6, top + 16, "modes", "end", "font-size=\"14\" font-weight=\"bold\"") +
+                        plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
     for (const ModeRow &row : table.rows) {
         const double hz = field_value(row[CYCLES_HZ]);
         const double x = x_of(axis, hz);
