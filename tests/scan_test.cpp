@@ -346,11 +346,30 @@ TEST_F(ScanTest, FailedReturnActsAsTheEndAndIsRemembered) {
     ASSERT_EQ(write(ends[1], "one\ntwo\n", 8), 8);
     close(ends[1]);
     file_slots[SLOT_REPORT].stream = fdopen(ends[0], "rb");
+    rewind_report();  // nothing read ahead, as when a report is opened
     set_line("previous\n");
     return_to_offset(0);
     EXPECT_FALSE(read_report_line());
     EXPECT_EQ(line_text(), "previous\n");
     EXPECT_TRUE(file_slots[SLOT_REPORT].read_failed);
+}
+
+// A return to a line the block still holds reads nothing again: it works on
+// a pipe too.
+TEST_F(ScanTest, ReturnWithinTheBlockReadsNothingAgain) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "one\ntwo\nthree\n", 14), 14);
+    close(ends[1]);
+    file_slots[SLOT_REPORT].stream = fdopen(ends[0], "rb");
+    rewind_report();
+    ASSERT_TRUE(read_report_line());
+    const std::int64_t second = next_line_offset();
+    ASSERT_TRUE(read_report_line());
+    ASSERT_TRUE(read_report_line());
+    return_to_offset(second);
+    EXPECT_EQ(read_all(3), (std::vector<std::optional<std::string>>{"two\n", "three\n", std::nullopt}));
+    EXPECT_FALSE(file_slots[SLOT_REPORT].read_failed);
 }
 #endif
 

@@ -45,6 +45,7 @@ constexpr std::size_t BLOCK_SLACK = MARKER_MAX;
 // the program file.
 struct ReadAhead {
     alignas(64) std::array<char, BLOCK_START + BLOCK_SIZE + BLOCK_SLACK> bytes;
+    std::size_t held;         // first byte still as read: the report's bytes from here to end
     std::size_t next;         // first byte not yet delivered
     std::size_t end;          // end of the bytes read
     std::int64_t end_offset;  // the report's offset of the byte at end
@@ -58,7 +59,7 @@ ReadAhead ahead;
 void refill() {
     const std::size_t left = ahead.end - ahead.next;
     std::memmove(ahead.bytes.data() + BLOCK_START - left, ahead.bytes.data() + ahead.next, left);
-    ahead.next = BLOCK_START - left;
+    ahead.held = ahead.next = BLOCK_START - left;
     ahead.end = BLOCK_START;
     FileSlot &report = file_slots[SLOT_REPORT];
     while (ahead.end < BLOCK_START + BLOCK_SIZE && !ahead.report_ended) {
@@ -117,7 +118,7 @@ void forget_read_ahead(std::int64_t offset) {
     if (std::ferror(report.stream))
         report.read_failed = true;
     std::clearerr(report.stream);
-    ahead.next = ahead.end = 0;
+    ahead.held = ahead.next = ahead.end = 0;
     ahead.end_offset = offset;
     ahead.report_ended = false;
 }
@@ -141,8 +142,14 @@ std::int64_t next_line_offset() {
     return ahead.end_offset - static_cast<std::int64_t>(ahead.end - ahead.next);
 }
 
-// Reads the block that holds the offset, as blocks are read from the start.
+// Moves back in the block when it still holds the offset; otherwise reads the
+// block that holds it, as blocks are read from the start.
 void return_to_offset(std::int64_t offset) {
+    const std::int64_t held_from = ahead.end_offset - static_cast<std::int64_t>(ahead.end - ahead.held);
+    if (offset >= held_from && offset <= ahead.end_offset && ahead.held < ahead.end) {
+        ahead.next = ahead.held + static_cast<std::size_t>(offset - held_from);
+        return;
+    }
     constexpr auto block_size = static_cast<std::int64_t>(BLOCK_SIZE);
     const std::int64_t block = offset - offset % block_size;
     forget_read_ahead(block);

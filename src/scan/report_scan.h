@@ -131,7 +131,8 @@ void rewind_report();
 std::int64_t next_line_offset();
 
 // Moves the report to an offset that next_line_offset gave, so that the next
-// read delivers the line that began there. report_line is not touched.
+// read delivers the line that began there; within the block read last, at no
+// cost. report_line is not touched.
 void return_to_offset(std::int64_t offset);
 
 // Empties all seven word fields, so that a pass never converts a word that
