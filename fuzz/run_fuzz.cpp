@@ -1,9 +1,11 @@
 // libFuzzer target over a whole run's passes: arbitrary bytes as the report,
-// opened, passed over by the four passes and closed as run_session does it,
-// in a scratch working directory. Checks that the report is left as it was,
-// that all seven outputs exist, that no output line is longer than its
-// formats can print for report lines of at most 199 bytes, that every stream
-// is closed exactly once (fn.out by its pass when its table ends, otherwise by
+// opened, passed over by the four passes (and for every other input the
+// summary pass, as with --summary) and closed as run_session does it, in a
+// scratch working directory. Checks that the report is left as it was, that
+// all seven outputs exist, that no output line is longer than its formats can
+// print for report lines of at most 199 bytes, that modes.csv is a table of
+// 25 columns and modes.svg a whole file of UTF-8, that every stream is closed
+// exactly once (fn.out by its pass when its table ends, otherwise by
 // close_file_slots) and that no I/O error is seen.
 //
 // The target changes its working directory while it runs: give libFuzzer
@@ -18,10 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "passes/modal_effective_mass.h"
+#include "passes/mode_summary.h"
 #include "passes/natural_frequencies.h"
 #include "passes/participation_factors.h"
 #include "passes/rigid_body_mass.h"
@@ -113,7 +119,8 @@ void check_lines(const std::string &text, const LineBound &bound, const char *na
 /* --------------------------------------------------------- scratch ---- */
 
 const std::array<const char *, SLOT_COUNT - 1> OUTPUTS = {
-    "fn.out", "mass.out", "mem.out", "pf.out", "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out",
+    "fn.out",       "mass.out",       "mem.out",   "pf.out",    "fn_mem.out",
+    "fn_mem_u.out", "fn_mem_386.out", "modes.csv", "modes.svg",
 };
 const char *const REPORT = "report.f06";
 
@@ -164,8 +171,8 @@ void reset_state() {
     file_slots = {};
 }
 
-void check_closed_once() {
-    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+void check_closed_once(int slots) {
+    for (int slot = 0; slot < slots; ++slot) {
         check(file_slots[slot].stream == nullptr, "every slot is without a stream after closing");
         check(watch.closes[slot] == 1, "every stream is closed exactly once");
     }
@@ -173,16 +180,18 @@ void check_closed_once() {
     check(!file_error_seen, "no I/O error seen");
 }
 
-// The four passes on the report in the current directory, as run_session runs
-// them with --all-pages: the tables read on past their page headers. (Without
-// it the passes read as they always have, and the scan target checks the look
-// past a page header and the return from it.)
-void run_passes() {
+// The four passes on the report in the current directory, and with summary
+// the fifth, as run_session runs them with --all-pages: the tables read on
+// past their page headers. (Without it the passes read as they always have,
+// and the scan target checks the look past a page header and the return from
+// it.)
+void run_passes(bool summary) {
     file_slots[SLOT_REPORT].name = REPORT;
-    open_file_slots("");
+    open_file_slots("", summary);
     all_pages = true;
     watch = CloseWatch{true, {}, {}};
-    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+    const int slots = summary ? SLOT_COUNT : SLOT_MODES_CSV;
+    for (int slot = 0; slot < slots; ++slot)
         watch.streams[slot] = file_slots[slot].stream;
     rewind_report();  // drops what the scanner read ahead of the last report
 
@@ -192,6 +201,8 @@ void run_passes() {
     pass_participation_factors();
     pass_modal_effective_mass();
     pass_rigid_body_mass();
+    if (summary)
+        pass_mode_summary();
     check(watch.closes[SLOT_FN] == (fn_closed ? 1 : 0), "only the natural frequency pass closes fn.out");
     for (int slot = 0; slot < SLOT_COUNT; ++slot)
         if (slot != SLOT_FN)
@@ -199,10 +210,72 @@ void run_passes() {
 
     close_file_slots();
     watch.on = false;
-    check_closed_once();
+    check_closed_once(slots);
 }
 
-void check_outputs(const std::uint8_t *data, std::size_t size) {
+// The number of fields of each record of a CSV text, as RFC 4180 reads it;
+// nothing where it breaks its rules: a quote in a field not quoted, text
+// after a closing quote, a quote left open.
+std::optional<std::vector<int>> csv_fields(std::string_view csv) {
+    enum class At { field_start, plain, quoted, quote_in_quoted } at = At::field_start;
+    std::vector<int> records;
+    int fields = 1;
+    for (const char c : csv) {
+        if (at == At::quoted) {
+            if (c == '"')
+                at = At::quote_in_quoted;
+            continue;
+        }
+        if (c == '"' && at != At::plain) {
+            at = At::quoted;  // opens a field, or is the second of a doubled quote
+            continue;
+        }
+        if (c != ',' && c != '\n' && at != At::field_start && at != At::plain)
+            return std::nullopt;  // after a closing quote
+        if (c == '"')
+            return std::nullopt;  // in a field not quoted
+        if (c == ',') {
+            ++fields;
+            at = At::field_start;
+        } else if (c == '\n') {
+            records.push_back(std::exchange(fields, 1));
+            at = At::field_start;
+        } else {
+            at = At::plain;
+        }
+    }
+    if (at == At::quoted)
+        return std::nullopt;
+    return records;
+}
+
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        for (std::size_t n = 1; n < length; ++n)
+            if ((static_cast<unsigned char>(text[at + n]) & 0xC0) != 0x80)
+                return false;
+        at += length;
+    }
+    return true;
+}
+
+void check_summary() {
+    const std::string csv = output("modes.csv");
+    check(csv.starts_with("mode,extraction_order,"), "modes.csv begins with its header");
+    const std::optional<std::vector<int>> records = csv_fields(csv);
+    check(records.has_value() && csv.ends_with("\n"), "modes.csv is well-formed CSV");
+    for (const int fields : *records)
+        check(fields == 25, "every record of modes.csv has 25 fields");
+    const std::string svg = output("modes.svg");
+    check(svg.starts_with("<?xml") && svg.ends_with("</svg>\n"), "modes.svg is whole");
+    check(is_utf8(svg), "modes.svg is UTF-8");
+}
+
+void check_outputs(const std::uint8_t *data, std::size_t size, bool summary) {
     bool exists = false;
     const std::string report = read_file(scratch / REPORT, exists);
     check(exists && std::string_view(report) == std::string_view(reinterpret_cast<const char *>(data), size),
@@ -218,6 +291,8 @@ void check_outputs(const std::uint8_t *data, std::size_t size) {
     check(mass.empty() || mass.ends_with(" lbm\n"), "mass.out ends with its mass line");
     check(output("fn_mem.out").empty(), "fn_mem.out stays empty");
     check(output("fn_mem_u.out").empty(), "fn_mem_u.out stays empty");
+    if (summary)
+        check_summary();
 }
 
 }  // namespace
@@ -238,11 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int home = ::open(".", O_RDONLY | O_DIRECTORY);
     check(home >= 0 && ::chdir(scratch.c_str()) == 0, "enter the scratch directory");
 
-    run_passes();
+    const bool summary = size % 2 == 0;
+    run_passes(summary);
 
     check(::fchdir(home) == 0, "leave the scratch directory");
     ::close(home);
-    check_outputs(data, size);
+    check_outputs(data, size, summary);
     for (const char *name : OUTPUTS)
         std::filesystem::remove(scratch / name);
     std::filesystem::remove(scratch / REPORT);

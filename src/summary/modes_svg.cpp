@@ -108,26 +108,30 @@ std::string trimmed(const std::string &line) {
 
 /* -------------------------------------------------- frequency axis ---- */
 
-// Linear, from 0 Hz to top, with a tick every step.
+// Linear, from 0 Hz to its last tick, a tick every step.
 struct FrequencyAxis {
-    double top;
     double step;
+    int ticks;     // after the one at 0 Hz
     int decimals;  // of the ticks' labels
+    double top() const { return ticks * step; }
 };
 
-// The highest frequency of the table, 0 when none is above 0.
+// The axis spans frequencies of these magnitudes, or 1 Hz when the highest
+// is below them: no model has modes beyond, and within them the axis'
+// numbers stay finite and its step above 0.
+constexpr double LOWEST_SPANNED = 1e-300;
+constexpr double HIGHEST_SPANNED = 1e300;
+
+// The highest frequency of the table as the axis spans it.
 double highest_frequency(const ModeTable &table) {
     double highest = 0;
-    for (const ModeRow &row : table.rows) {
-        const double hz = field_value(row[CYCLES_HZ]);
-        if (std::isfinite(hz))
-            highest = std::max(highest, hz);
-    }
-    return highest;
+    for (const ModeRow &row : table.rows)
+        highest = std::max(highest, field_value(row[CYCLES_HZ]));
+    return highest < LOWEST_SPANNED ? 0 : std::min(highest, HIGHEST_SPANNED);
 }
 
-// Round ticks, 1, 2 or 5 times a power of ten apart, about six of them, up
-// to the first at or past the highest frequency. Powers of ten are made by
+// Round ticks, 1, 2 or 5 times a power of ten apart, six of them or fewer,
+// up to the first at or past the highest frequency. Powers of ten are made by
 // multiplying, so that every platform draws the same ticks.
 FrequencyAxis frequency_axis(const ModeTable &table) {
     const double highest = highest_frequency(table);
@@ -149,18 +153,17 @@ FrequencyAxis frequency_axis(const ModeTable &table) {
     }
     if (step >= power * 10 && decimals > 0)
         --decimals;
-    const double top = std::max(step, std::ceil(highest / step) * step);
-    return {top, step, decimals};
+    return {step, std::max(1, static_cast<int>(std::ceil(highest / step))), decimals};
 }
 
 double x_of(const FrequencyAxis &axis, double hz) {
-    return PLOT_LEFT + std::clamp(hz, 0.0, axis.top) / axis.top * PLOT_WIDTH;
+    return PLOT_LEFT + std::clamp(hz, 0.0, axis.top()) / axis.top() * PLOT_WIDTH;
 }
 
 // The ticks' vertical grid lines over a plot.
 std::string frequency_grid(const FrequencyAxis &axis, double top, double bottom) {
     std::string grid;
-    for (int tick = 1; tick * axis.step < axis.top * (1 - 1e-9); ++tick)
+    for (int tick = 1; tick < axis.ticks; ++tick)
         grid += line_element(x_of(axis, tick * axis.step), top, x_of(axis, tick * axis.step), bottom, GRID_COLOUR);
     return grid;
 }
@@ -168,7 +171,7 @@ std::string frequency_grid(const FrequencyAxis &axis, double top, double bottom)
 // The ticks' labels under the last plot, and the axis' title.
 std::string frequency_labels(const FrequencyAxis &axis, double bottom) {
     std::string labels;
-    for (int tick = 0; tick * axis.step <= axis.top * (1 + 1e-9); ++tick)
+    for (int tick = 0; tick <= axis.ticks; ++tick)
         labels += text_element(x_of(axis, tick * axis.step), bottom + 16, fixed(tick * axis.step, axis.decimals),
                                "middle");
     return labels + text_element(PLOT_LEFT + PLOT_WIDTH / 2, bottom + 38, "frequency (Hz)", "middle");
