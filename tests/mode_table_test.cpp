@@ -299,6 +299,18 @@ TEST(ModesSvg, ManyModesStayLegible) {
     }
 }
 
+// Frequencies no model has, past the double's range or below its normal
+// numbers, negative, or no number: every part stays in view.
+TEST(ModesSvg, AnyFrequencyStaysInView) {
+    for (const char *highest : {"1.7976931348623e308", "1e999", "5e-324", "-1e999", "-2.0", "none"}) {
+        SCOPED_TRACE(highest);
+        const ModeTable table{{mode_row("1", "1.0E+01", t1("0.5", "0.5")), mode_row("2", highest, t1("0.5", "1.0"))}};
+        const std::string svg = modes_svg(table, "odd.f06");
+        expect_self_contained(svg);
+        EXPECT_LT(svg.size(), 40000U);
+    }
+}
+
 // The same table always gives the same bytes.
 TEST(ModesSvg, SameTableSameBytes) {
     const ModeTable table = three_modes();
