@@ -155,14 +155,16 @@ TEST(ExampleReport, SummaryOfThePlate) {
     WorkDir dir;
     const RunResult run = run_f06modes(dir.path(), {.command = {PROGRAM, "--summary", "--no-wait", REPORT}});
     EXPECT_EQ(run.status, 0);
-    const std::string summary = " 8 modes, 42.17 to 421.31 Hz \n"
-                                " T1  90 % not reached, 0.03 % in 8 modes; 5 % or more: none \n"
-                                " T2  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n"
-                                " T3  90 % not reached, 83.55 % in 8 modes; 5 % or more: 1 4 8 \n"
-                                " R1  90 % not reached, 54.83 % in 8 modes; 5 % or more: 1 4 \n"
-                                " R2  90 % not reached, 76.58 % in 8 modes; 5 % or more: 1 \n"
-                                " R3  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n";
-    EXPECT_NE(run.console.find(text_file("\n ref 5 \n\n" + summary + "\n Output Files \n")), std::string::npos)
+    const std::string summary =
+        " 8 modes, 42.17 to 421.31 Hz \n"
+        " T1  90 % not reached, 0.03 % in 8 modes; 5 % or more: none \n"
+        " T2  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n"
+        " T3  90 % not reached, 83.55 % in 8 modes; 5 % or more: 1 4 8 \n"
+        " R1  90 % not reached, 54.83 % in 8 modes; 5 % or more: 1 4 \n"
+        " R2  90 % not reached, 76.58 % in 8 modes; 5 % or more: 1 \n"
+        " R3  90 % not reached, 0.00 % in 8 modes; 5 % or more: none \n";
+    EXPECT_NE(run.console.find(text_file("\n ref 5 \n\n" + summary + "\n Output Files \n")),
+              std::string::npos)
         << run.console;
     const std::string csv = dir.read("modes.csv");
     const std::string row_1 =
@@ -179,7 +181,8 @@ TEST(ExampleReport, SummaryOfThePlate) {
     EXPECT_TRUE(csv.ends_with(text_file(row_8))) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 9);
     EXPECT_TRUE(same_bytes(dir.read("modes.svg"), text_file(file_bytes(EXAMPLES "/plate_modes.svg"))))
-        << "examples/plate_modes.svg is not what --summary draws now: bash scripts/example-chart writes it anew";
+        << "examples/plate_modes.svg is not what --summary draws now: bash scripts/example-chart writes it "
+           "anew";
 }
 
 #ifndef _WIN32

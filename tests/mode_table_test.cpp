@@ -42,7 +42,8 @@ Fields t1(const std::string &fraction, const std::string &sum) {
 /* ------------------------------------------------------------- CSV ---- */
 
 const std::string HEADER =
-    "mode,extraction_order,eigenvalue,radians,cycles_hz,generalized_mass,generalized_stiffness,meff_t1,meff_t2,"
+    "mode,extraction_order,eigenvalue,radians,cycles_hz,generalized_mass,generalized_stiffness,meff_t1,meff_"
+    "t2,"
     "meff_t3,meff_r1,meff_r2,meff_r3,fraction_t1,fraction_t2,fraction_t3,fraction_r1,fraction_r2,fraction_r3,"
     "sum_t1,sum_t2,sum_t3,sum_r1,sum_r2,sum_r3\n";
 
@@ -61,7 +62,8 @@ TEST(ModesCsv, FieldsAsRfc4180WritesThem) {
          "7,7,3.947842E+01,6.283185E+00,2.0E+00,1.000000E+00,3.947842E+01,,,4.5E-01,,,,,,,,,,,,,,,1.0E+00\n"},
         {"a comma, a double quote, both",
          {{mode_row("1,2", "say \"3\"", {{MEFF_T1, "\"a,b\""}})}},
-         "\"1,2\",\"1,2\",3.947842E+01,6.283185E+00,\"say \"\"3\"\"\",1.000000E+00,3.947842E+01,\"\"\"a,b\"\"\""
+         "\"1,2\",\"1,2\",3.947842E+01,6.283185E+00,\"say "
+         "\"\"3\"\"\",1.000000E+00,3.947842E+01,\"\"\"a,b\"\"\""
          ",,,,,,,,,,,,,,,,,\n"},
     };
     for (const auto &c : cases) {
@@ -81,7 +83,8 @@ TEST(SummaryLines, ReadTheFieldsAsWritten) {
         std::vector<std::string> lines;
     } cases[] = {
         {"no row", {}, {" no eigenvalue table in the report \n"}},
-        {"no sum", {{mode_row("1", "2.5E-01"), mode_row("2", "1.234567E+03")}},
+        {"no sum",
+         {{mode_row("1", "2.5E-01"), mode_row("2", "1.234567E+03")}},
          {" 2 modes, 0.25 to 1234.57 Hz \n", no_fractions}},
         {"fractions without sums say nothing",
          {{mode_row("1", "1.0", {{FRACTION_T1, "0.5"}})}},
@@ -91,7 +94,8 @@ TEST(SummaryLines, ReadTheFieldsAsWritten) {
          {" 3 modes, 1.00 to 3.00 Hz \n", " T1  90 % not reached, 25.00 % in 3 modes; 5 % or more: 2 \n"}},
         {"0.9 written plainly reaches it; 5.0D-02 reads as 5 %",
          {{mode_row("1", "1.0", t1("0.85", "0.85")), mode_row("2", "2.0", t1("5.0D-02", "0.9"))}},
-         {" 2 modes, 1.00 to 2.00 Hz \n", " T1  90 % at mode 2 (2.00 Hz), 90.00 % in 2 modes; 5 % or more: 1 2 \n"}},
+         {" 2 modes, 1.00 to 2.00 Hz \n",
+          " T1  90 % at mode 2 (2.00 Hz), 90.00 % in 2 modes; 5 % or more: 1 2 \n"}},
         {"just under 0.9 and just under 5 %",
          {{mode_row("1", "1.0", t1("4.999999E-02", "8.999999E-01"))}},
          {" 1 modes, 1.00 to 1.00 Hz \n", " T1  90 % not reached, 90.00 % in 1 modes; 5 % or more: none \n"}},
@@ -100,7 +104,8 @@ TEST(SummaryLines, ReadTheFieldsAsWritten) {
          {" 1 modes, 1.00 to 1.00 Hz \n", " T1  90 % not reached, 0.00 % in 1 modes; 5 % or more: none \n"}},
         {"R3 alone, its mode word as printed",
          {{mode_row("0004", "4.0", {{FRACTION_T1 + 5, "0.95"}, {SUM_T1 + 5, "0.95"}})}},
-         {" 1 modes, 4.00 to 4.00 Hz \n", " R3  90 % at mode 0004 (4.00 Hz), 95.00 % in 1 modes; 5 % or more: 0004 \n"}},
+         {" 1 modes, 4.00 to 4.00 Hz \n",
+          " R3  90 % at mode 0004 (4.00 Hz), 95.00 % in 1 modes; 5 % or more: 0004 \n"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +130,8 @@ struct Picture {
             visit(element->FirstChildElement(), act);
         }
     }
-    static std::vector<const tinyxml2::XMLElement *> of_class(const tinyxml2::XMLElement *under, const char *name) {
+    static std::vector<const tinyxml2::XMLElement *> of_class(const tinyxml2::XMLElement *under,
+                                                              const char *name) {
         std::vector<const tinyxml2::XMLElement *> found;
         visit(under->FirstChildElement(), [&](const tinyxml2::XMLElement &element) {
             const char *class_name = element.Attribute("class");
@@ -147,10 +153,15 @@ std::string text_of(const tinyxml2::XMLElement *element) {
 ModeTable three_modes() {
     return {{mode_row("1", "1.0E+01", t1("6.0E-01", "6.0E-01")),
              mode_row("2", "2.0E+01",
-                      {{FRACTION_T1, "3.5E-01"}, {SUM_T1, "9.5E-01"}, {FRACTION_T1 + 1, "4.0E-02"},
+                      {{FRACTION_T1, "3.5E-01"},
+                       {SUM_T1, "9.5E-01"},
+                       {FRACTION_T1 + 1, "4.0E-02"},
                        {SUM_T1 + 1, "4.0E-02"}}),
              mode_row("3", "4.0E+01",
-                      {{FRACTION_T1, "1.0E-02"}, {SUM_T1, "9.6E-01"}, {FRACTION_T1 + 1, "0.1"}, {SUM_T1 + 1, "0.14"}})}};
+                      {{FRACTION_T1, "1.0E-02"},
+                       {SUM_T1, "9.6E-01"},
+                       {FRACTION_T1 + 1, "0.1"},
+                       {SUM_T1 + 1, "0.14"}})}};
 }
 
 // What must hold of every picture: one SVG 1.1 root of a set size, nothing
@@ -179,12 +190,14 @@ void expect_self_contained(const std::string &svg) {
         EXPECT_EQ(element.Attribute("style"), nullptr);
         for (const char *x : {"x", "x1", "x2", "cx"}) {
             if (element.Attribute(x) != nullptr) {
-                EXPECT_TRUE(element.DoubleAttribute(x) >= 0 && element.DoubleAttribute(x) <= width) << name << " " << x;
+                EXPECT_TRUE(element.DoubleAttribute(x) >= 0 && element.DoubleAttribute(x) <= width)
+                    << name << " " << x;
             }
         }
         for (const char *y : {"y", "y1", "y2", "cy"}) {
             if (element.Attribute(y) != nullptr) {
-                EXPECT_TRUE(element.DoubleAttribute(y) >= 0 && element.DoubleAttribute(y) <= height) << name << " " << y;
+                EXPECT_TRUE(element.DoubleAttribute(y) >= 0 && element.DoubleAttribute(y) <= height)
+                    << name << " " << y;
             }
         }
     });
@@ -223,7 +236,8 @@ TEST(ModesSvg, ThreePanelsOfBarsSumsAndTheNinetyPercentLine) {
         EXPECT_EQ(labels, expected[panel].labels);
     }
     const auto t1_bars = Picture::of_class(panels[0], "bar");
-    EXPECT_EQ(text_of(t1_bars[1]->FirstChildElement("title")), "mode 2, 20.00 Hz: fraction 35.00 %, sum 95.00 %");
+    EXPECT_EQ(text_of(t1_bars[1]->FirstChildElement("title")),
+              "mode 2, 20.00 Hz: fraction 35.00 %, sum 95.00 %");
     EXPECT_EQ(text_of(Picture::of_class(panels[0], "reached")[1]), "90 % at mode 2 (20.00 Hz)");
     EXPECT_EQ(text_of(Picture::of_class(panels[1], "not-reached")[0]), "90 % not reached: 14.00 %");
     // The bars stand at their frequencies on a linear axis: 20 Hz from mode 2
@@ -231,9 +245,11 @@ TEST(ModesSvg, ThreePanelsOfBarsSumsAndTheNinetyPercentLine) {
     const auto middle = [](const tinyxml2::XMLElement *bar) {
         return bar->DoubleAttribute("x") + bar->DoubleAttribute("width") / 2;
     };
-    EXPECT_NEAR((middle(t1_bars[2]) - middle(t1_bars[1])) / (middle(t1_bars[1]) - middle(t1_bars[0])), 2.0, 0.01);
+    EXPECT_NEAR((middle(t1_bars[2]) - middle(t1_bars[1])) / (middle(t1_bars[1]) - middle(t1_bars[0])), 2.0,
+                0.01);
     // The bars are as high as their fractions.
-    EXPECT_NEAR(t1_bars[0]->DoubleAttribute("height") / t1_bars[1]->DoubleAttribute("height"), 0.6 / 0.35, 0.01);
+    EXPECT_NEAR(t1_bars[0]->DoubleAttribute("height") / t1_bars[1]->DoubleAttribute("height"), 0.6 / 0.35,
+                0.01);
 }
 
 TEST(ModesSvg, WithoutFractionsOnePanelOfTheModes) {
@@ -245,9 +261,10 @@ TEST(ModesSvg, WithoutFractionsOnePanelOfTheModes) {
     ASSERT_EQ(panels.size(), 1U);
     EXPECT_EQ(Picture::of_class(panels[0], "mode").size(), 2U);
     EXPECT_EQ(Picture::of_class(panels[0], "bar").size(), 0U);
-    EXPECT_NE(svg.find(">no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints "
-                       "them</text>"),
-              std::string::npos);
+    EXPECT_NE(
+        svg.find(">no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints "
+                 "them</text>"),
+        std::string::npos);
 }
 
 TEST(ModesSvg, WithoutAnEigenvalueTableTheLineAlone) {
@@ -292,9 +309,12 @@ TEST(ModesSvg, ManyModesStayLegible) {
     ASSERT_EQ(labels.size(), 12U);
     for (std::size_t a = 0; a < labels.size(); ++a) {
         for (std::size_t b = a + 1; b < labels.size(); ++b) {
-            const double apart_x = std::abs(labels[a]->DoubleAttribute("x") - labels[b]->DoubleAttribute("x"));
-            const double apart_y = std::abs(labels[a]->DoubleAttribute("y") - labels[b]->DoubleAttribute("y"));
-            EXPECT_TRUE(apart_x >= 6.2 * 3 || apart_y >= 10) << text_of(labels[a]) << " and " << text_of(labels[b]);
+            const double apart_x =
+                std::abs(labels[a]->DoubleAttribute("x") - labels[b]->DoubleAttribute("x"));
+            const double apart_y =
+                std::abs(labels[a]->DoubleAttribute("y") - labels[b]->DoubleAttribute("y"));
+            EXPECT_TRUE(apart_x >= 6.2 * 3 || apart_y >= 10)
+                << text_of(labels[a]) << " and " << text_of(labels[b]);
         }
     }
 }
@@ -304,7 +324,8 @@ TEST(ModesSvg, ManyModesStayLegible) {
 TEST(ModesSvg, AnyFrequencyStaysInView) {
     for (const char *highest : {"1.7976931348623e308", "1e999", "5e-324", "-1e999", "-2.0", "none"}) {
         SCOPED_TRACE(highest);
-        const ModeTable table{{mode_row("1", "1.0E+01", t1("0.5", "0.5")), mode_row("2", highest, t1("0.5", "1.0"))}};
+        const ModeTable table{
+            {mode_row("1", "1.0E+01", t1("0.5", "0.5")), mode_row("2", highest, t1("0.5", "1.0"))}};
         const std::string svg = modes_svg(table, "odd.f06");
         expect_self_contained(svg);
         EXPECT_LT(svg.size(), 40000U);

@@ -105,8 +105,8 @@ std::vector<EigenCase> eigen_cases() {
          {},
          false},
         {"a title holding MODES above a subtitle that reads as mode 3: the headings are MODE's line only",
-         FIRST_PAGE + PAGE + "\n" + " NORMAL MODES OF THE WING\n" + "3 SPRINGS  K = 1.0E-03\n" + EIGEN_HEADING +
-             EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE,
+         FIRST_PAGE + PAGE + "\n" + " NORMAL MODES OF THE WING\n" + "3 SPRINGS  K = 1.0E-03\n" +
+             EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + eigen_rows({"1"}) + PAGE,
          {},
          false},
         {"a page whose first row is a total ends the eigenvalue table",

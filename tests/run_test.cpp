@@ -227,7 +227,8 @@ TEST(OpenFailure, SummaryFileThatCannotBeCreatedStopsTheRunThere) {
             dir.write(name, "stale\n");
         fs::remove(dir.path() / failing_name);
         fs::create_directory(dir.path() / failing_name);
-        expect_open_failure(dir, failing, {.run = {.command = {F06MODES, "--summary"}}, .form = {.summary = true}});
+        expect_open_failure(dir, failing,
+                            {.run = {.command = {F06MODES, "--summary"}}, .form = {.summary = true}});
         if (failing == 8) {
             EXPECT_EQ(dir.read("modes.svg"), "stale\n");
         }

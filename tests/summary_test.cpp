@@ -119,13 +119,14 @@ const std::vector<std::string> ALL_LINES = {
 
 // What NX Nastran prints after the modes with MEFFMASS(ALL): the rigid-body
 // mass, the fraction tables, the factors and the effective masses.
-const std::string MEFFMASS_OUTPUT = RIGID_BODY_MATRIX + FRACTIONS_T_TABLE + FRACTIONS_R_TABLE + PF_TABLE + MASSES_TABLE;
+const std::string MEFFMASS_OUTPUT =
+    RIGID_BODY_MATRIX + FRACTIONS_T_TABLE + FRACTIONS_R_TABLE + PF_TABLE + MASSES_TABLE;
 const std::string NX_REPORT = EIGEN_TABLE_3 + MEFFMASS_OUTPUT + MASS_BLOCK;
 
 // MSC Nastran names the kind of the fraction table on a line of its own.
 std::string msc_fraction_table(const std::string &kind, const std::string &columns, const std::string &rows) {
-    return FRACTION_HEADING + "                        (FOR " + kind + " DEGREES OF FREEDOM)\n" + "\n" + columns +
-           FRACTION_NO_LINE + "\n" + rows + MSC_PAGE;
+    return FRACTION_HEADING + "                        (FOR " + kind + " DEGREES OF FREEDOM)\n" + "\n" +
+           columns + FRACTION_NO_LINE + "\n" + rows + MSC_PAGE;
 }
 
 /* ---------------------------------------------- the fractions computed ---- */
@@ -143,7 +144,8 @@ const std::vector<std::string> COMPUTED_ROWS = {
              {"5.000000E-01", "5.000000E-01", "", "2.500000E-01", "5.000000E-01", "2.500000E-01"},
              {"5.000000E-01", "5.000000E-01", "", "2.500000E-01", "5.000000E-01", "2.500000E-01"}),
     csv_line(EIGEN_CSV_2, {"5.000000E-01", "1.000000E+00", "1.000000E-01", "", "", ""},
-             {"2.500000E-01", "2.500000E-01", "", "", "", ""}, {"7.500000E-01", "7.500000E-01", "", "", "", ""}),
+             {"2.500000E-01", "2.500000E-01", "", "", "", ""},
+             {"7.500000E-01", "7.500000E-01", "", "", "", ""}),
     csv_line(EIGEN_CSV_3, MASSES_OF_3,
              {"1.250000E-01", "1.500000E-01", "", "1.250000E-01", "1.250000E-01", "2.500000E-01"},
              {"8.750000E-01", "9.000000E-01", "", "3.750000E-01", "6.250000E-01", "5.000000E-01"}),
@@ -168,9 +170,9 @@ const std::vector<std::string> PAGED_T1_SUMS = {"5.000000E-01", "7.000000E-01", 
 
 std::string paged_fraction_row(int mode) {
     const std::size_t at = static_cast<std::size_t>(mode - 1);
-    return six_value_row(std::to_string(mode), printed(mode),
-                         {PAGED_T1[at], PAGED_T1_SUMS[at], "0.000000E+00", "0.000000E+00", "0.000000E+00",
-                          "0.000000E+00"});
+    return six_value_row(
+        std::to_string(mode), printed(mode),
+        {PAGED_T1[at], PAGED_T1_SUMS[at], "0.000000E+00", "0.000000E+00", "0.000000E+00", "0.000000E+00"});
 }
 
 std::string paged_report() {
@@ -187,10 +189,10 @@ std::vector<std::string> paged_rows_expected() {
     for (int mode = 1; mode <= 6; ++mode) {
         const std::size_t at = static_cast<std::size_t>(mode - 1);
         const std::string hz = printed(mode);
-        rows.push_back(csv_line(std::to_string(mode) + ",1," + hz + ",6.283185E+00," + hz +
-                                    ",1.000000E+00,3.947842E+01",
-                                NONE, {PAGED_T1[at], "0.000000E+00", "0.000000E+00", "", "", ""},
-                                {PAGED_T1_SUMS[at], "0.000000E+00", "0.000000E+00", "", "", ""}));
+        rows.push_back(
+            csv_line(std::to_string(mode) + ",1," + hz + ",6.283185E+00," + hz + ",1.000000E+00,3.947842E+01",
+                     NONE, {PAGED_T1[at], "0.000000E+00", "0.000000E+00", "", "", ""},
+                     {PAGED_T1_SUMS[at], "0.000000E+00", "0.000000E+00", "", "", ""}));
     }
     return rows;
 }
@@ -201,8 +203,8 @@ std::vector<std::string> paged_rows_expected() {
 // set (the modes and two residual vectors, some a unit of the last digit
 // apart), then the effective mass tables of the augmented set.
 std::string augmented_row(int mode, const std::string &hz) {
-    return right_aligned(std::to_string(mode), 9) + "         " + std::to_string(mode) + "    3.947842E+01    6.283185E+00    " +
-           hz + "    1.000000E+00    3.947842E+01\n";
+    return right_aligned(std::to_string(mode), 9) + "         " + std::to_string(mode) +
+           "    3.947842E+01    6.283185E+00    " + hz + "    1.000000E+00    3.947842E+01\n";
 }
 
 std::string residual_vector_report() {
@@ -212,12 +214,13 @@ std::string residual_vector_report() {
                                   augmented_row(5, "9.000000E+01") + PAGE;
     const std::string fractions =
         fraction_head(FRACTION_T_COLUMNS) + six_value_row("1", "1.000000E+00", FRACTIONS_T_1) +
-        six_value_row("2", "2.000001E+00", FRACTIONS_T_2) + six_value_row("3", "3.000000E+00", FRACTIONS_T_3) +
+        six_value_row("2", "2.000001E+00", FRACTIONS_T_2) +
+        six_value_row("3", "3.000000E+00", FRACTIONS_T_3) +
         six_value_row("4", "8.000000E+01",
                       {"5.000000E-02", "1.000000E+00", "0.0E+00", "9.0E-01", "0.0E+00", "7.0E-02"}) +
         PAGE;
-    return EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + EIGEN_ROW_2 + EIGEN_ROW_3 +
-           PAGE + augmented + fractions + FRACTIONS_R_TABLE;
+    return EIGEN_HEADING + RESIDUAL_BEFORE + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 + EIGEN_ROW_2 +
+           EIGEN_ROW_3 + PAGE + augmented + fractions + FRACTIONS_R_TABLE;
 }
 
 /* ---------------------------------------------- matching by frequency ---- */
@@ -226,13 +229,14 @@ std::string residual_vector_report() {
 // off: the same mode), 1000.1 Hz (0.01 % off: the same mode) and 3.010001 Hz
 // (just past 0.01 Hz: another mode).
 std::string tolerance_report() {
-    const std::string eigen = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
-                              "        2         2    3.947842E+07    6.283185E+03    1.000000E+03    1.000000E+00    "
-                              "3.947842E+07\n" +
-                              EIGEN_ROW_3 + PAGE;
+    const std::string eigen =
+        EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + EIGEN_ROW_1 +
+        "        2         2    3.947842E+07    6.283185E+03    1.000000E+03    1.000000E+00    "
+        "3.947842E+07\n" +
+        EIGEN_ROW_3 + PAGE;
     return eigen + fraction_head(FRACTION_T_COLUMNS) + six_value_row("1", "1.010000E+00", FRACTIONS_T_1) +
-           six_value_row("2", "1.000100E+03", FRACTIONS_T_2) + six_value_row("3", "3.010001E+00", FRACTIONS_T_3) +
-           PAGE;
+           six_value_row("2", "1.000100E+03", FRACTIONS_T_2) +
+           six_value_row("3", "3.010001E+00", FRACTIONS_T_3) + PAGE;
 }
 
 std::vector<SummaryCase> summary_cases() {
@@ -240,15 +244,16 @@ std::vector<SummaryCase> summary_cases() {
     const Six first_t_1 = {"5.000000E-01", "1.000000E-01", "0.000000E+00", "", "", ""};
     const Six first_t_2 = {"3.000000E-01", "7.000000E-01", "5.000000E-02", "", "", ""};
     const Six sums_t_2 = {"8.000000E-01", "8.000000E-01", "5.000000E-02", "", "", ""};
-    const std::string other_subcase = EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS +
-                                      "        1         1    3.947842E+03    6.283185E+01    1.000000E+01    "
-                                      "1.000000E+00    3.947842E+03\n" +
-                                      PAGE + RIGID_BODY_MATRIX +
-                                      fraction_head(FRACTION_T_COLUMNS) +
-                                      six_value_row("1", "1.000000E+01", FRACTIONS_T_1) +
-                                      six_value_row("2", "2.000000E+01", FRACTIONS_T_2) + PAGE;
+    const std::string other_subcase =
+        EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS +
+        "        1         1    3.947842E+03    6.283185E+01    1.000000E+01    "
+        "1.000000E+00    3.947842E+03\n" +
+        PAGE + RIGID_BODY_MATRIX + fraction_head(FRACTION_T_COLUMNS) +
+        six_value_row("1", "1.000000E+01", FRACTIONS_T_1) +
+        six_value_row("2", "2.000000E+01", FRACTIONS_T_2) + PAGE;
     const std::string comma_row =
-        "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1,000000E+00    3.9\"47842E+01\n";
+        "        1         1    3.947842E+01    6.283185E+00    1.000000E+00    1,000000E+00    "
+        "3.9\"47842E+01\n";
     return {
         {"NX: both fraction tables, the masses, the rigid-body mass", NX_REPORT, ALL_ROWS, ALL_LINES},
         {"MSC: the kind of each fraction table on a line of its own",
@@ -273,7 +278,8 @@ std::vector<SummaryCase> summary_cases() {
          EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + PAGE + MEFFMASS_OUTPUT,
          {},
          {" no eigenvalue table in the report \n"}},
-        {"the eigenvalue table over three pages, a fraction table over two", paged_report(),
+        {"the eigenvalue table over three pages, a fraction table over two",
+         paged_report(),
          paged_rows_expected(),
          {" 6 modes, 1.00 to 6.00 Hz \n",
           " T1  90 % at mode 5 (5.00 Hz), 100.00 % in 6 modes; 5 % or more: 1 2 3 4 5 6 \n",
@@ -289,16 +295,18 @@ std::vector<SummaryCase> summary_cases() {
          {csv_line(EIGEN_CSV_1, NONE, NONE, NONE), csv_line(EIGEN_CSV_2, NONE, NONE, NONE),
           csv_line(EIGEN_CSV_3, NONE, NONE, NONE)},
          {MODES_1_TO_3, NO_FRACTIONS_LINE}},
-        {"0.01 Hz off and 0.01 % off are the same mode, more is not", tolerance_report(),
-         {csv_line(EIGEN_CSV_1, NONE, first_t_1, first_t_1), csv_line(eigen_csv_1000, NONE, first_t_2, sums_t_2),
-          csv_line(EIGEN_CSV_3, NONE, NONE, NONE)},
+        {"0.01 Hz off and 0.01 % off are the same mode, more is not",
+         tolerance_report(),
+         {csv_line(EIGEN_CSV_1, NONE, first_t_1, first_t_1),
+          csv_line(eigen_csv_1000, NONE, first_t_2, sums_t_2), csv_line(EIGEN_CSV_3, NONE, NONE, NONE)},
          {" 3 modes, 1.00 to 3.00 Hz \n", " T1  90 % not reached, 80.00 % in 3 modes; 5 % or more: 1 2 \n",
           " T2  90 % not reached, 80.00 % in 3 modes; 5 % or more: 1 2 \n",
           " T3  90 % not reached, 5.00 % in 3 modes; 5 % or more: 2 \n"}},
         {"a superelement run: the residual structure's modes",
          COMPONENT_NAME + EIGEN_TABLE_2 + RESIDUAL_NAME + NX_REPORT, ALL_ROWS, ALL_LINES},
         {"a mode missing from the translational table",
-         EIGEN_TABLE_3 + fraction_head(FRACTION_T_COLUMNS) + six_value_row("1", "1.000000E+00", FRACTIONS_T_1) +
+         EIGEN_TABLE_3 + fraction_head(FRACTION_T_COLUMNS) +
+             six_value_row("1", "1.000000E+00", FRACTIONS_T_1) +
              six_value_row("3", "3.000000E+00", FRACTIONS_T_3) + PAGE,
          {csv_line(EIGEN_CSV_1, NONE, first_t_1, first_t_1), csv_line(EIGEN_CSV_2, NONE, NONE, NONE),
           csv_line(EIGEN_CSV_3, NONE, {"1.500000E-01", "1.000000E-01", "2.000000E-02", "", "", ""},
@@ -308,7 +316,8 @@ std::vector<SummaryCase> summary_cases() {
           " T3  90 % not reached, 7.00 % in 3 modes; 5 % or more: none \n"}},
         {"a comma and a double quote in words",
          EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + comma_row + PAGE,
-         {"1,1,3.947842E+01,6.283185E+00,1.000000E+00,\"1,000000E+00\",\"3.9\"\"47842E+01\"" + NO_MASS_FIELDS + "\n"},
+         {"1,1,3.947842E+01,6.283185E+00,1.000000E+00,\"1,000000E+00\",\"3.9\"\"47842E+01\"" +
+          NO_MASS_FIELDS + "\n"},
          {" 1 modes, 1.00 to 1.00 Hz \n", NO_FRACTIONS_LINE}},
     };
 }

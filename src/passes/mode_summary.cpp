@@ -119,7 +119,8 @@ std::optional<Kind> fraction_kind(Readings &readings) {
 void read_table(Readings &readings, Kind kind) {
     for (int line = 0; line < HEADING_LINES; ++line)
         read_report_line();
-    FoundTable &table = readings.tables[kind].emplace(readings.mode_slots.size());
+    readings.tables[kind].emplace(readings.mode_slots.size());
+    FoundTable &table = *readings.tables[kind];
     TablePages pages{.left_out = "", .totals_go_on = true, .every_page = true};
     while (read_table_line(pages) && !line_has_page_header()) {
         if (!line_is_mode_row())

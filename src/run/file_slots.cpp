@@ -15,7 +15,7 @@ bool file_error_seen = false;
 namespace {
 
 constexpr std::array<const char *, SLOT_COUNT> OUTPUT_NAMES = {
-    "",       "fn.out",       "mass.out",       "mem.out",   "pf.out",
+    "",           "fn.out",       "mass.out",       "mem.out",   "pf.out",
     "fn_mem.out", "fn_mem_u.out", "fn_mem_386.out", "modes.csv", "modes.svg",
 };
 

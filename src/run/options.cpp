@@ -59,9 +59,12 @@ constexpr int OPERAND = 1;    // getopt_long's value for a report name, in "-" m
 // whatever POSIXLY_CORRECT says; ":" tells a missing value from an unknown option.
 constexpr const char *SHORT_OPTIONS = "-:o:ashV";
 constexpr option LONG_OPTIONS[] = {
-    {"output-dir", required_argument, nullptr, 'o'}, {"all-pages", no_argument, nullptr, 'a'},
-    {"summary", no_argument, nullptr, 's'},          {"no-wait", no_argument, nullptr, NO_WAIT},
-    {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, 'V'},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"all-pages", no_argument, nullptr, 'a'},
+    {"summary", no_argument, nullptr, 's'},
+    {"no-wait", no_argument, nullptr, NO_WAIT},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 

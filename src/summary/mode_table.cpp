@@ -9,10 +9,30 @@
 #include "scan/report_scan.h"
 
 const std::array<const char *, COLUMN_COUNT> COLUMN_NAMES = {
-    "mode",        "extraction_order", "eigenvalue",  "radians",     "cycles_hz",   "generalized_mass",
-    "generalized_stiffness", "meff_t1", "meff_t2",    "meff_t3",     "meff_r1",     "meff_r2",
-    "meff_r3",     "fraction_t1",      "fraction_t2", "fraction_t3", "fraction_r1", "fraction_r2",
-    "fraction_r3", "sum_t1",           "sum_t2",      "sum_t3",      "sum_r1",      "sum_r2",
+    "mode",
+    "extraction_order",
+    "eigenvalue",
+    "radians",
+    "cycles_hz",
+    "generalized_mass",
+    "generalized_stiffness",
+    "meff_t1",
+    "meff_t2",
+    "meff_t3",
+    "meff_r1",
+    "meff_r2",
+    "meff_r3",
+    "fraction_t1",
+    "fraction_t2",
+    "fraction_t3",
+    "fraction_r1",
+    "fraction_r2",
+    "fraction_r3",
+    "sum_t1",
+    "sum_t2",
+    "sum_t3",
+    "sum_r1",
+    "sum_r2",
     "sum_r3",
 };
 
@@ -30,13 +50,14 @@ std::string mode_list(const ModeTable &table, const std::vector<std::size_t> &ro
 
 std::string verdict_line(const ModeTable &table, const MassVerdict &verdict) {
     const std::string direction = DIRECTION_NAMES[static_cast<std::size_t>(verdict.direction)];
-    const std::string in_modes = fixed(100 * verdict.last_sum, 2) + " % in " + std::to_string(table.rows.size()) +
+    const std::string in_modes = fixed(100 * verdict.last_sum, 2) + " % in " +
+                                 std::to_string(table.rows.size()) +
                                  " modes; 5 % or more: " + mode_list(table, verdict.large) + " \n";
     if (!verdict.reached_at)
         return " " + direction + "  90 % not reached, " + in_modes;
     const ModeRow &reached = table.rows[*verdict.reached_at];
-    return " " + direction + "  90 % at mode " + reached[MODE] + " (" + fixed(field_value(reached[CYCLES_HZ]), 2) +
-           " Hz), " + in_modes;
+    return " " + direction + "  90 % at mode " + reached[MODE] + " (" +
+           fixed(field_value(reached[CYCLES_HZ]), 2) + " Hz), " + in_modes;
 }
 
 }  // namespace
@@ -70,7 +91,8 @@ double field_value(const std::string &field) {
 std::optional<MassVerdict> mass_verdict(const ModeTable &table, int direction) {
     const int fraction = FRACTION_T1 + direction;
     const int sum = SUM_T1 + direction;
-    if (std::all_of(table.rows.begin(), table.rows.end(), [sum](const ModeRow &mode) { return mode[sum].empty(); }))
+    if (std::all_of(table.rows.begin(), table.rows.end(),
+                    [sum](const ModeRow &mode) { return mode[sum].empty(); }))
         return std::nullopt;
     MassVerdict verdict{.direction = direction};
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
@@ -90,13 +112,15 @@ std::vector<std::string> summary_lines(const ModeTable &table) {
     if (table.rows.empty())
         return {" no eigenvalue table in the report \n"};
     const std::string modes = std::to_string(table.rows.size());
-    std::vector<std::string> lines = {" " + modes + " modes, " + fixed(field_value(table.rows.front()[CYCLES_HZ]), 2) +
-                                      " to " + fixed(field_value(table.rows.back()[CYCLES_HZ]), 2) + " Hz \n"};
+    std::vector<std::string> lines = {" " + modes + " modes, " +
+                                      fixed(field_value(table.rows.front()[CYCLES_HZ]), 2) + " to " +
+                                      fixed(field_value(table.rows.back()[CYCLES_HZ]), 2) + " Hz \n"};
     for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
         if (const std::optional<MassVerdict> verdict = mass_verdict(table, direction))
             lines.push_back(verdict_line(table, *verdict));
     if (lines.size() == 1)
         lines.emplace_back(
-            " no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints them \n");
+            " no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints them "
+            "\n");
     return lines;
 }

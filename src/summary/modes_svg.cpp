@@ -5,6 +5,7 @@
 #include "summary/modes_svg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -57,8 +58,9 @@ std::size_t utf8_length(std::string_view text) {
             return 0;
     // Overlong forms, surrogates, beyond U+10FFFF, and U+FFFE and U+FFFF.
     const unsigned char second = byte(1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second > 0x8F) || (lead == 0xEF && second == 0xBF && byte(2) >= 0xBE))
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F) ||
+        (lead == 0xEF && second == 0xBF && byte(2) >= 0xBE))
         return 0;
     return length;
 }
@@ -144,15 +146,12 @@ FrequencyAxis frequency_axis(const ModeTable &table) {
         power /= 10;
         ++decimals;
     }
-    double step = power * 10;
-    for (const double multiple : {1.0, 2.0, 5.0}) {
-        if (power * multiple >= rough) {
-            step = power * multiple;
-            break;
-        }
-    }
-    if (step >= power * 10 && decimals > 0)
+    constexpr std::array<double, 4> MULTIPLES = {1, 2, 5, 10};  // 10 when none before it does
+    const double multiple =
+        *std::find_if(MULTIPLES.begin(), MULTIPLES.end() - 1, [&](double m) { return power * m >= rough; });
+    if (multiple == 10 && decimals > 0)
         --decimals;
+    const double step = power * multiple;
     return {step, std::max(1, static_cast<int>(std::ceil(highest / step))), decimals};
 }
 
@@ -164,7 +163,8 @@ double x_of(const FrequencyAxis &axis, double hz) {
 std::string frequency_grid(const FrequencyAxis &axis, double top, double bottom) {
     std::string grid;
     for (int tick = 1; tick < axis.ticks; ++tick)
-        grid += line_element(x_of(axis, tick * axis.step), top, x_of(axis, tick * axis.step), bottom, GRID_COLOUR);
+        grid += line_element(x_of(axis, tick * axis.step), top, x_of(axis, tick * axis.step), bottom,
+                             GRID_COLOUR);
     return grid;
 }
 
@@ -172,8 +172,8 @@ std::string frequency_grid(const FrequencyAxis &axis, double top, double bottom)
 std::string frequency_labels(const FrequencyAxis &axis, double bottom) {
     std::string labels;
     for (int tick = 0; tick <= axis.ticks; ++tick)
-        labels += text_element(x_of(axis, tick * axis.step), bottom + 16, fixed(tick * axis.step, axis.decimals),
-                               "middle");
+        labels += text_element(x_of(axis, tick * axis.step), bottom + 16,
+                               fixed(tick * axis.step, axis.decimals), "middle");
     return labels + text_element(PLOT_LEFT + PLOT_WIDTH / 2, bottom + 38, "frequency (Hz)", "middle");
 }
 
@@ -188,8 +188,8 @@ struct Plot {
 
 std::string plot_frame(const Plot &plot, const FrequencyAxis &axis) {
     return "<rect x=\"" + at(PLOT_LEFT) + "\" y=\"" + at(plot.top) + "\" width=\"" + at(PLOT_WIDTH) +
-           "\" height=\"" + at(plot.bottom - plot.top) + "\" fill=\"#ffffff\" stroke=\"" + FRAME_COLOUR + "\"/>\n" +
-           frequency_grid(axis, plot.top, plot.bottom);
+           "\" height=\"" + at(plot.bottom - plot.top) + "\" fill=\"#ffffff\" stroke=\"" + FRAME_COLOUR +
+           "\"/>\n" + frequency_grid(axis, plot.top, plot.bottom);
 }
 
 // The fraction axis' grid lines and labels, every 25 %.
@@ -210,7 +210,8 @@ double bar_width(const ModeTable &table) {
 }
 
 // A bar for each mode with a fraction, as high as its fraction.
-std::string fraction_bars(const ModeTable &table, const FrequencyAxis &axis, const Plot &plot, int direction) {
+std::string fraction_bars(const ModeTable &table, const FrequencyAxis &axis, const Plot &plot,
+                          int direction) {
     const std::size_t fraction = FRACTION_T1 + direction;
     const std::size_t sum = SUM_T1 + direction;
     const double width = bar_width(table);
@@ -220,12 +221,13 @@ std::string fraction_bars(const ModeTable &table, const FrequencyAxis &axis, con
             continue;
         const double hz = field_value(row[CYCLES_HZ]);
         const double top = plot.y_of(field_value(row[fraction]));
-        std::string title =
-            "mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz: fraction " + fixed(100 * field_value(row[fraction]), 2) + " %";
+        std::string title = "mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz: fraction " +
+                            fixed(100 * field_value(row[fraction]), 2) + " %";
         if (!row[sum].empty())
             title += ", sum " + fixed(100 * field_value(row[sum]), 2) + " %";
-        bars += "<rect class=\"bar\" x=\"" + at(x_of(axis, hz) - width / 2) + "\" y=\"" + at(top) + "\" width=\"" + at(width) +
-                "\" height=\"" + at(plot.bottom - top) + "\"><title>" + xml_text(title) + "</title></rect>\n";
+        bars += "<rect class=\"bar\" x=\"" + at(x_of(axis, hz) - width / 2) + "\" y=\"" + at(top) +
+                "\" width=\"" + at(width) + "\" height=\"" + at(plot.bottom - top) + "\"><title>" +
+                xml_text(title) + "</title></rect>\n";
     }
     return bars + "</g>\n";
 }
@@ -262,8 +264,8 @@ std::string enough_mass(const ModeTable &table, const FrequencyAxis &axis, const
     const std::string label = "90 % at mode " + row[MODE] + " (" + fixed(hz, 2) + " Hz)";
     const bool room_on_right = x + 8 + LABEL_CHARACTER * static_cast<double>(label.size()) < PLOT_RIGHT;
     return drawn + line_element(x, plot.top, x, plot.bottom, ENOUGH_COLOUR, "stroke-dasharray=\"2 3\"") +
-           "<circle class=\"reached\" cx=\"" + at(x) + "\" cy=\"" + at(y) + "\" r=\"4\" fill=\"" + ENOUGH_COLOUR +
-           "\"/>\n" +
+           "<circle class=\"reached\" cx=\"" + at(x) + "\" cy=\"" + at(y) + "\" r=\"4\" fill=\"" +
+           ENOUGH_COLOUR + "\"/>\n" +
            text_element(room_on_right ? x + 8 : x - 8, line_y + 15, label, room_on_right ? "start" : "end",
                         "class=\"reached\" fill=\"" + std::string(ENOUGH_COLOUR) + "\"");
 }
@@ -288,14 +290,14 @@ std::string large_mode_labels(const ModeTable &table, const FrequencyAxis &axis,
         const ModeRow &mode = table.rows[row];
         const double x = x_of(axis, field_value(mode[CYCLES_HZ]));
         const double half = LABEL_CHARACTER * static_cast<double>(mode[MODE].size()) / 2 + 1;
-        LabelBox box{x - half, x + half,
-                     plot.y_of(field_value(mode[FRACTION_T1 + verdict.direction])) - 3};
+        LabelBox box{x - half, x + half, plot.y_of(field_value(mode[FRACTION_T1 + verdict.direction])) - 3};
         while (box.baseline > highest_baseline &&
-               std::any_of(placed.begin(), placed.end(), [&box](const LabelBox &other) { return box.overlaps(other); }))
+               std::any_of(placed.begin(), placed.end(),
+                           [&box](const LabelBox &other) { return box.overlaps(other); }))
             box.baseline -= LABEL_HEIGHT;
         placed.push_back(box);
-        labels += "<text class=\"large\" x=\"" + at(x) + "\" y=\"" + at(box.baseline) + "\">" + xml_text(mode[MODE]) +
-                  "</text>\n";
+        labels += "<text class=\"large\" x=\"" + at(x) + "\" y=\"" + at(box.baseline) + "\">" +
+                  xml_text(mode[MODE]) + "</text>\n";
     }
     return labels + "</g>\n";
 }
@@ -304,9 +306,10 @@ std::string large_mode_labels(const ModeTable &table, const FrequencyAxis &axis,
 std::string direction_panel(const ModeTable &table, const FrequencyAxis &axis, double top, int direction) {
     const Plot plot{top + PANEL_HEAD, top + PANEL_HEAD + PLOT_HEIGHT};
     const char *name = DIRECTION_NAMES[static_cast<std::size_t>(direction)];
-    std::string panel = "<g class=\"panel\">\n" +
-                        text_element(PLOT_LEFT - 6, top + 16, name, "end", "font-size=\"14\" font-weight=\"bold\"") +
-                        plot_frame(plot, axis) + fraction_grid(plot);
+    std::string panel =
+        "<g class=\"panel\">\n" +
+        text_element(PLOT_LEFT - 6, top + 16, name, "end", "font-size=\"14\" font-weight=\"bold\"") +
+        plot_frame(plot, axis) + fraction_grid(plot);
     const std::optional<MassVerdict> verdict = mass_verdict(table, direction);
     if (!verdict)
         return panel +
@@ -314,37 +317,41 @@ std::string direction_panel(const ModeTable &table, const FrequencyAxis &axis, d
                             std::string("no effective mass fractions for ") + name, "middle") +
                "</g>\n";
     return panel + fraction_bars(table, axis, plot, direction) + sum_steps(table, axis, plot, direction) +
-           enough_mass(table, axis, plot, *verdict) + large_mode_labels(table, axis, plot, *verdict, top + 10) +
-           "</g>\n";
+           enough_mass(table, axis, plot, *verdict) +
+           large_mode_labels(table, axis, plot, *verdict, top + 10) + "</g>\n";
 }
 
 // The one panel of a table without fractions: a mark at each mode's
 // frequency, and why there is nothing more.
-std::string marks_panel(const ModeTable &table, const FrequencyAxis &axis, double top, const std::string &why) {
+std::string marks_panel(const ModeTable &table, const FrequencyAxis &axis, double top,
+                        const std::string &why) {
     const Plot plot{top + PANEL_HEAD, top + PANEL_HEAD + MARKS_HEIGHT};
-    std::string panel = "<g class=\"panel\">\n" +
-                        text_element(PLOT_LEFT - 6, top + 16, "modes", "end", "font-size=\"14\" font-weight=\"bold\"") +
-                        plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
+    std::string panel =
+        "<g class=\"panel\">\n" +
+        text_element(PLOT_LEFT - 6, top + 16, "modes", "end", "font-size=\"14\" font-weight=\"bold\"") +
+        plot_frame(plot, axis) + "<g stroke=\"" + std::string(BAR_COLOUR) + "\">\n";
     for (const ModeRow &row : table.rows) {
         const double hz = field_value(row[CYCLES_HZ]);
         const double x = x_of(axis, hz);
-        panel += "<line class=\"mode\" x1=\"" + at(x) + "\" y1=\"" + at(plot.bottom) + "\" x2=\"" + at(x) + "\" y2=\"" +
-                 at(plot.bottom - 30) + "\"><title>" + xml_text("mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz") +
-                 "</title></line>\n";
+        panel += "<line class=\"mode\" x1=\"" + at(x) + "\" y1=\"" + at(plot.bottom) + "\" x2=\"" + at(x) +
+                 "\" y2=\"" + at(plot.bottom - 30) + "\"><title>" +
+                 xml_text("mode " + row[MODE] + ", " + fixed(hz, 2) + " Hz") + "</title></line>\n";
     }
-    return panel + "</g>\n" + text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.top + 30, why, "middle") + "</g>\n";
+    return panel + "</g>\n" + text_element(PLOT_LEFT + PLOT_WIDTH / 2, plot.top + 30, why, "middle") +
+           "</g>\n";
 }
 
 /* ------------------------------------------------------------ header ---- */
 
 std::string legend(double y) {
     const double x = PLOT_LEFT;
-    return "<rect x=\"" + at(x) + "\" y=\"" + at(y - 9) + "\" width=\"8\" height=\"10\" fill=\"" + BAR_COLOUR +
-           "\"/>\n" + text_element(x + 14, y, "effective mass fraction of a mode") +
+    return "<rect x=\"" + at(x) + "\" y=\"" + at(y - 9) + "\" width=\"8\" height=\"10\" fill=\"" +
+           BAR_COLOUR + "\"/>\n" + text_element(x + 14, y, "effective mass fraction of a mode") +
            line_element(x + 230, y - 4, x + 256, y - 4, SUM_COLOUR, "stroke-width=\"1.5\"") +
            text_element(x + 262, y, "running sum") +
            line_element(x + 360, y - 4, x + 386, y - 4, ENOUGH_COLOUR, "stroke-dasharray=\"6 4\"") +
-           text_element(x + 392, y, "90 %: enough modes") + text_element(x + 560, y, "1 2 3: modes of 5 % or more");
+           text_element(x + 392, y, "90 %: enough modes") +
+           text_element(x + 560, y, "1 2 3: modes of 5 % or more");
 }
 
 std::string svg_start(double height, const std::string &report_name) {
@@ -353,8 +360,8 @@ std::string svg_start(double height, const std::string &report_name) {
            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
            at(WIDTH) + "\" height=\"" + size + "\" viewBox=\"0 0 " + at(WIDTH) + " " + size +
            "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#222222\">\n" + "<title>" +
-           xml_text("Modes of " + report_name) + "</title>\n" + "<rect width=\"" + at(WIDTH) + "\" height=\"" + size +
-           "\" fill=\"#ffffff\"/>\n";
+           xml_text("Modes of " + report_name) + "</title>\n" + "<rect width=\"" + at(WIDTH) +
+           "\" height=\"" + size + "\" fill=\"#ffffff\"/>\n";
 }
 
 std::string header(const std::string &report_name, const std::string &first_line) {
@@ -379,8 +386,8 @@ std::string modes_svg(const ModeTable &table, const std::string &report_name) {
     if (!has_fractions(table)) {
         const double bottom = HEADER_HEIGHT + PANEL_HEAD + MARKS_HEIGHT;
         return svg_start(bottom + AXIS_HEIGHT, report_name) + header(report_name, lines.front()) +
-               marks_panel(table, axis, HEADER_HEIGHT, trimmed(lines.back())) + frequency_labels(axis, bottom) +
-               "</svg>\n";
+               marks_panel(table, axis, HEADER_HEIGHT, trimmed(lines.back())) +
+               frequency_labels(axis, bottom) + "</svg>\n";
     }
     const double panel_height = PANEL_HEAD + PLOT_HEIGHT + PANEL_GAP;
     const double bottom = HEADER_HEIGHT + PANEL_DIRECTIONS * panel_height - PANEL_GAP;

@@ -128,11 +128,13 @@ void expect_output_files(const fs::path &folder, const PassOutputs &expected,
     }
     if (summary) {
         if (to_read("modes.csv")) {
-            EXPECT_TRUE(same_bytes(file_bytes(folder / "modes.csv"), text_file(expected.modes_csv))) << "modes.csv";
+            EXPECT_TRUE(same_bytes(file_bytes(folder / "modes.csv"), text_file(expected.modes_csv)))
+                << "modes.csv";
         }
         if (to_read("modes.svg")) {
             const std::string svg = file_bytes(folder / "modes.svg");
-            EXPECT_TRUE(svg.starts_with("<?xml") && svg.ends_with(text_file("</svg>\n"))) << "modes.svg is whole";
+            EXPECT_TRUE(svg.starts_with("<?xml") && svg.ends_with(text_file("</svg>\n")))
+                << "modes.svg is whole";
         }
     } else {
         for (const char *name : SUMMARY_NAMES)

@@ -303,8 +303,8 @@ inline const std::vector<std::string> MASSES_2 = {"5.000000E-01", "1.000000E+00"
 inline const std::vector<std::string> MASSES_3 = {"2.500000E-01", "6.000000E-01", "2.000000E-01",
                                                   "1.250000E-01", "1.250000E-01", "1.250000E-01"};
 inline const std::string MASSES_TABLE =
-    MEM_HEAD_LINES + six_value_row("1", "1.000000E+00", MASSES_1) + six_value_row("2", "2.000000E+00", MASSES_2) +
-    six_value_row("3", "3.000000E+00", MASSES_3) + "\n" +
+    MEM_HEAD_LINES + six_value_row("1", "1.000000E+00", MASSES_1) +
+    six_value_row("2", "2.000000E+00", MASSES_2) + six_value_row("3", "3.000000E+00", MASSES_3) + "\n" +
     "                  TOTAL       1.750000E+00    3.600000E+00    3.000000E-01    6.250000E-01    "
     "8.750000E-01    5.000000E-01\n" +
     PAGE;
@@ -340,7 +340,8 @@ inline const std::vector<std::string> FRACTIONS_R_2 = {"3.500000E-01", "9.500000
                                                        "5.400000E-01", "0.000000E+00", "9.000000E-01"};
 inline const std::vector<std::string> FRACTIONS_R_3 = {"1.000000E-02", "9.600000E-01", "3.600000E-01",
                                                        "9.000000E-01", "1.000000E-01", "1.000000E+00"};
-inline std::string fraction_rows(const std::vector<std::string> &mode_1, const std::vector<std::string> &mode_2,
+inline std::string fraction_rows(const std::vector<std::string> &mode_1,
+                                 const std::vector<std::string> &mode_2,
                                  const std::vector<std::string> &mode_3) {
     return six_value_row("1", "1.000000E+00", mode_1) + six_value_row("2", "2.000000E+00", mode_2) +
            six_value_row("3", "3.000000E+00", mode_3);
@@ -352,7 +353,8 @@ inline const std::string FRACTIONS_R_TABLE =
 
 // The rigid-body mass matrix of the effective mass summary: its diagonal is
 // 2, 4, 0, 1, 1 and 0.5.
-inline const std::string RIGID_BODY_HEADING = "                                A-SET RIGID BODY MASS MATRIX\n";
+inline const std::string RIGID_BODY_HEADING =
+    "                                A-SET RIGID BODY MASS MATRIX\n";
 inline const std::string MATRIX_BORDER =
     "                       ***                                                                        ***\n";
 inline std::string matrix_row(const std::vector<std::string> &terms) {
@@ -378,7 +380,8 @@ inline const std::string RIGID_BODY_MATRIX = rigid_body_matrix(
 inline const std::string NO_FRACTIONS_LINE =
     " no effective mass fractions in the report: MEFFMASS(ALL) = YES in the case control prints them \n";
 inline const std::string CSV_HEADER =
-    "mode,extraction_order,eigenvalue,radians,cycles_hz,generalized_mass,generalized_stiffness,meff_t1,meff_t2,"
+    "mode,extraction_order,eigenvalue,radians,cycles_hz,generalized_mass,generalized_stiffness,meff_t1,meff_"
+    "t2,"
     "meff_t3,meff_r1,meff_r2,meff_r3,fraction_t1,fraction_t2,fraction_t3,fraction_r1,fraction_r2,fraction_r3,"
     "sum_t1,sum_t2,sum_t3,sum_r1,sum_r2,sum_r3\n";
 // Eighteen empty fields: no effective mass, fraction or sum.
