@@ -153,8 +153,9 @@ void read_rigid_body_mass(Readings &readings) {
 // What the effective mass heading in report_line opens, read when it is the
 // first of its kind.
 void read_effective_mass_heading(Readings &readings) {
+    const bool fractions_found = readings.tables[TRANSLATIONAL] && readings.tables[ROTATIONAL];
     std::optional<Kind> kind;
-    if (line_has(FRACTION))
+    if (line_has(FRACTION) && !fractions_found)
         kind = fraction_kind(readings);
     else if (!line_has("FRACTION") && !line_has("WEIGHT"))
         kind = MASSES;
