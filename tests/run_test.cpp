@@ -199,37 +199,27 @@ TEST(OpenFailure, ReportThatIsAnOutputIsRefusedUnchanged) {
 }
 
 // The outputs are opened in slot order: fn.out, mass.out, mem.out, pf.out,
-// fn_mem.out, fn_mem_u.out, fn_mem_386.out.
+// fn_mem.out, fn_mem_u.out, fn_mem_386.out, and with --summary modes.csv and
+// modes.svg after them.
 TEST(OpenFailure, OutputThatCannotBeCreatedStopsTheRunThere) {
-    for (int failing = 1; failing <= 7; ++failing) {
-        const std::string failing_name = OUTPUT_NAMES[failing - 1];
+    for (int failing = 1; failing <= 9; ++failing) {
+        const bool summary = failing > 7;
+        const std::string failing_name = summary ? SUMMARY_NAMES[failing - 8] : OUTPUT_NAMES[failing - 1];
         SCOPED_TRACE(failing_name);
         WorkDir dir;
         dir.write(REPORT_NAME, EIGEN_TABLE);
         for (const char *name : OUTPUT_NAMES)
             dir.write(name, "stale\n");
-        fs::remove(dir.path() / failing_name);
-        fs::create_directory(dir.path() / failing_name);
-        expect_open_failure(dir, failing);
-        EXPECT_EQ(dir.read(REPORT_NAME), EIGEN_TABLE);
-    }
-}
-
-// With --summary, modes.csv and modes.svg are opened after the seven, in
-// that order, and stop the run the same way; the seven are emptied.
-TEST(OpenFailure, SummaryFileThatCannotBeCreatedStopsTheRunThere) {
-    for (const int failing : {8, 9}) {
-        const std::string failing_name = SUMMARY_NAMES[failing - 8];
-        SCOPED_TRACE(failing_name);
-        WorkDir dir;
-        dir.write(REPORT_NAME, EIGEN_TABLE);
         for (const char *name : SUMMARY_NAMES)
             dir.write(name, "stale\n");
         fs::remove(dir.path() / failing_name);
         fs::create_directory(dir.path() / failing_name);
-        expect_open_failure(dir, failing,
-                            {.run = {.command = {F06MODES, "--summary"}}, .form = {.summary = true}});
-        if (failing == 8) {
+        RunSetup setup;
+        if (summary)
+            setup = {.run = {.command = {F06MODES, "--summary"}}, .form = {.summary = true}};
+        expect_open_failure(dir, failing, setup);
+        EXPECT_EQ(dir.read(REPORT_NAME), EIGEN_TABLE);
+        if (failing != 9) {
             EXPECT_EQ(dir.read("modes.svg"), "stale\n");
         }
     }
