@@ -18,6 +18,12 @@ large_reports=(
   "worst-12m-lines|--lines 12000000 --no-sections|1420000000"
   "typical-2gb|--lines 17000000 --sections-at 400000|2010000000"
 )
+# For bench/memory.sh: the same length, the tables (eigenvalues, effective
+# mass, both fraction tables) of 1,000 and of 10,000 modes, 50 rows a page.
+mode_reports=(
+  "modes-1000|--lines 100000 --sections-at 20000 --modes 1000|12000000"
+  "modes-10000|--lines 100000 --sections-at 20000 --modes 10000|12300000"
+)
 
 # Builds f06modes and the tools in build/bench; sets f06modes, make_report,
 # classic and floor to their paths.

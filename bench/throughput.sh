@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Times f06modes on large synthetic reports, side by side with the reading
-# floor (bench/floor.cpp: read() of as many bytes as f06modes reads, nothing
-# else), grep and the classic fgets + strstr search (bench/classic.cpp), and
-# measures each command's peak memory.
+# Times f06modes on large synthetic reports, side by side with f06modes
+# --summary, the reading floor (bench/floor.cpp: read() of as many bytes as
+# f06modes reads, nothing else), grep and the classic fgets + strstr search
+# (bench/classic.cpp), and measures each command's peak memory.
 #
 #   bench/throughput.sh [--quick] [--dir DIR] [--runs N] [--baseline PROGRAM]
 #
@@ -40,10 +40,12 @@ cd "$root"
 
 # The bytes a program reads from the report, its rewinds included: the read()
 # results on the report's descriptor, as strace sees them (one untimed run).
+#   bytes_read_by PROGRAM REPORT [OPTION...]
 bytes_read_by() {
   local program=$1 report=$2 trace=$dir/results/strace.txt
+  shift 2
   (cd "$dir/work" && printf '%s\n' "$report" |
-    strace -f -qq -P "$report" -e trace=read -o "$trace" setsid -w "$program" >/dev/null)
+    strace -f -qq -P "$report" -e trace=read -o "$trace" setsid -w "$program" "$@" >/dev/null)
   awk '/read\(/ { total += $NF } END { printf "%.0f\n", total }' "$trace"
 }
 
@@ -56,11 +58,13 @@ bench_report() {
   f06modes_q=$(printf %q "$f06modes")
   classic_q=$(printf %q "$classic")
   local cmd_f06modes="echo $report_q | setsid -w $f06modes_q >/dev/null"
+  local cmd_summary="echo $report_q | setsid -w $f06modes_q --summary >/dev/null"
   # grep -c exits 1 when it counts no line; only 2 is an error.
   local cmd_grep="grep -c -F 'X-C.G.' $report_q || [ \$? -eq 1 ]"
   local cmd_classic="$classic_q $report_q"
-  local cmd_floor bytes_read
+  local cmd_floor bytes_read summary_bytes_read baseline_bytes_read=
   bytes_read=$(bytes_read_by "$f06modes" "$report")
+  summary_bytes_read=$(bytes_read_by "$f06modes" "$report" --summary)
   cmd_floor="$(printf %q "$floor") $report_q $bytes_read"
   local baseline_commands=()
   if [ -n "$baseline" ]; then
@@ -74,40 +78,55 @@ bench_report() {
   (cd "$dir/work" && sh -c "$cmd_f06modes")
   echo "   f06modes: fn.out $(wc -l <"$dir/work/fn.out") lines, pf.out $(wc -l <"$dir/work/pf.out")," \
        "mem.out $(wc -l <"$dir/work/mem.out"), mass.out $(wc -l <"$dir/work/mass.out"); reads $bytes_read bytes"
-  [ -z "$baseline" ] || echo "   baseline: reads $(bytes_read_by "$baseline" "$report") bytes"
+  (cd "$dir/work" && printf '%s\n' "$report" | setsid -w "$f06modes" --summary |
+    sed -n '/^ ref 5 $/,/^ Output Files $/p' | grep -E '^ [0-9]+ modes|^ (T|R)[123] |^ no ' | sed 's/^ */   f06modes --summary: /')
+  echo "   f06modes --summary: modes.csv $(($(wc -l <"$dir/work/modes.csv") - 1)) modes; reads $summary_bytes_read bytes" \
+       "($(awk -v s="$summary_bytes_read" -v p="$bytes_read" 'BEGIN { printf "%.2f", s / p }') times f06modes)"
+  if [ -n "$baseline" ]; then
+    baseline_bytes_read=$(bytes_read_by "$baseline" "$report")
+    echo "   baseline: reads $baseline_bytes_read bytes"
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$(stat -c %s "$report")" "$bytes_read" "$summary_bytes_read" \
+    "$baseline_bytes_read" >>"$dir/results/bytes.tsv"
 
   # --output=pipe: with its output on /dev/null grep stops at the first match.
   (cd "$dir/work" && hyperfine --warmup 2 "${hyperfine_runs[@]}" --output=pipe --style basic \
     --export-json "$dir/results/$name.json" \
-    -n f06modes "$cmd_f06modes" "${baseline_commands[@]}" -n floor "$cmd_floor" -n grep "$cmd_grep" \
-    -n classic "$cmd_classic")
+    -n f06modes "$cmd_f06modes" -n summary "$cmd_summary" "${baseline_commands[@]}" -n floor "$cmd_floor" \
+    -n grep "$cmd_grep" -n classic "$cmd_classic")
 
   local name_file=$dir/results/$name.name
   printf '%s\n' "$report" >"$name_file"
   pair_with_floor "$name" "$name_file" "$cmd_floor"
 
-  printf '%s\t%s\t%s\t%s\n' "$name" \
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" \
     "$(peak_memory "$dir/work" 0 "$name_file" "$f06modes")" \
     "$(peak_memory "$dir/work" 1 /dev/null grep -c -F 'X-C.G.' "$report")" \
-    "$(peak_memory "$dir/work" 0 /dev/null "$classic" "$report")" >>"$dir/results/memory.tsv"
+    "$(peak_memory "$dir/work" 0 /dev/null "$classic" "$report")" \
+    "$(peak_memory "$dir/work" 0 "$name_file" "$f06modes" --summary)" >>"$dir/results/memory.tsv"
 }
 
-# f06modes (and the baseline) beside the floor: rounds of one run of each,
-# the first of each round taking turns, so that the machine's drift falls on
-# all alike; the summary's paired f06modes/floor is the median of the rounds'
-# ratios. pair_with_floor NAME NAME_FILE FLOOR_COMMAND (f06modes reads the
-# report's name from NAME_FILE).
+# f06modes, f06modes --summary (and the baseline) beside the floor: rounds of
+# one run of each, the first of each round taking turns, so that the
+# machine's drift falls on all alike; the table's paired f06modes/floor and
+# summary/plain are the medians of the rounds' ratios. pair_with_floor NAME
+# NAME_FILE FLOOR_COMMAND (f06modes reads the report's name from NAME_FILE).
 paired_rounds=21
 pair_with_floor() {
   local name=$1 name_q cmd_floor=$3 in_work round first
   name_q=$(printf %q "$2")
   in_work="sh -c 'cd $(printf %q "$dir/work") && exec"
-  local commands=(-n f06modes "$in_work $(printf %q "$f06modes") <$name_q'" -n floor "$cmd_floor")
+  local commands=(-n f06modes "$in_work $(printf %q "$f06modes") <$name_q'"
+    -n summary "$in_work $(printf %q "$f06modes") --summary <$name_q'" -n floor "$cmd_floor")
   [ -z "$baseline" ] || commands+=(-n baseline "$in_work $(printf %q "$baseline") <$name_q'")
+  # As many rounds as paired_rounds, or a few more, so that each command
+  # starts as many (three words each).
+  local count=$((${#commands[@]} / 3)) rounds
+  rounds=$(((paired_rounds + count - 1) / count * count))
   rm -f "$dir/results/$name"-pair-*.json
-  for ((round = 0; round < paired_rounds; round++)); do
-    # Each round starts with the next command (three words each).
-    first=$((round % (${#commands[@]} / 3) * 3))
+  for ((round = 0; round < rounds; round++)); do
+    # Each round starts with the next command.
+    first=$((round % count * 3))
     setsid -w hyperfine -N --runs 1 --output=pipe --style none \
       --export-json "$dir/results/$name-pair-$round.json" "${commands[@]:first}" "${commands[@]:0:first}" >/dev/null
   done
@@ -121,6 +140,7 @@ $quick || reports+=("${large_reports[@]}")
 make_reports "$dir" "${reports[@]}"
 
 : >"$dir/results/memory.tsv"
+: >"$dir/results/bytes.tsv"
 names=()
 for entry in "${reports[@]}"; do
   IFS='|' read -r name _ size <<<"$entry"
