@@ -66,7 +66,7 @@ struct Readings {
 // The rows of the eigenvalue table, over all its pages: a row's words are
 // its first seven fields.
 void read_eigenvalue_rows(Readings &readings) {
-    if (!find_eigenvalue_table(false))
+    if (!return_to_eigenvalue_table())
         return;
     TablePages pages{.left_out = "", .every_page = true};
     while (read_eigenvalue_row(pages)) {
@@ -246,7 +246,6 @@ void compute_fractions(Readings &readings, Kind kind) {
 }  // namespace
 
 void pass_mode_summary() {
-    rewind_report();
     Readings readings;
     read_eigenvalue_rows(readings);
     if (!readings.table.rows.empty()) {

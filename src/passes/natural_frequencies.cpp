@@ -67,22 +67,15 @@ std::optional<bool> names_component() {
     return component;
 }
 
-}  // namespace
-
-bool read_eigenvalue_row(TablePages &pages) {
-    while (read_table_line(pages) && !line_ends_table())
-        if (line_has("E+") || line_has("E-"))
-            return true;
-    return false;
-}
-
-// A superelement run prints the modes of each component before those of the
-// residual structure (superelement 0), the model's own. A table found while a
-// component is named is passed over; the first of them is taken only when the
-// residual structure prints none, from the place right after its "CYCLES"
-// line. The line after that one, the second line of column headings, is
-// passed over too.
-bool find_eigenvalue_table(bool echo_headings) {
+// Searches from the read position for the real eigenvalue table, echoing
+// each heading line met; returns whether it found one, the report standing at
+// its first line. A superelement run prints the modes of each component
+// before those of the residual structure (superelement 0), the model's own.
+// A table found while a component is named is passed over; the first of them
+// is taken only when the residual structure prints none, from the place right
+// after its "CYCLES" line. The line after that one, the second line of column
+// headings, is passed over too.
+bool search_eigenvalue_table() {
     int searched = 0;
     bool in_component = false;
     std::optional<std::int64_t> component_table;
@@ -94,8 +87,7 @@ bool find_eigenvalue_table(bool echo_headings) {
             in_component = names_component().value_or(in_component);
             continue;
         }
-        if (echo_headings)
-            std::printf("\n %s \n", report_line.data());
+        std::printf("\n %s \n", report_line.data());
         const bool table = column_headings_follow();
         if (table && !in_component) {
             read_report_line();
@@ -112,10 +104,35 @@ bool find_eigenvalue_table(bool echo_headings) {
     return true;
 }
 
+// Where the pass's search from the first byte left the report, and whether
+// at a table: the same search always ends there. No table before the pass
+// has run.
+struct SearchEnd {
+    std::int64_t offset = 0;
+    bool found = false;
+};
+SearchEnd pass_search_end;
+
+}  // namespace
+
+bool read_eigenvalue_row(TablePages &pages) {
+    while (read_table_line(pages) && !line_ends_table())
+        if (line_has("E+") || line_has("E-"))
+            return true;
+    return false;
+}
+
+bool return_to_eigenvalue_table() {
+    return_to_offset(pass_search_end.offset);
+    return pass_search_end.found;
+}
+
 // fn.out is complete when the table ends.
 void pass_natural_frequencies() {
     clear_report_words();
-    if (!find_eigenvalue_table(true))
+    const bool found = search_eigenvalue_table();
+    pass_search_end = SearchEnd{next_line_offset(), found};
+    if (!found)
         return;
     TablePages pages{.left_out = "fn.out holds only the first page of the eigenvalue table"};
     while (read_eigenvalue_row(pages))

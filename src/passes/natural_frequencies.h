@@ -11,12 +11,12 @@
 // Leaves the report just after the line that ended it.
 void pass_natural_frequencies();
 
-// Searches from the read position for the real eigenvalue table, as the pass
-// does, echoing each heading line met on the console when echo_headings.
-// Returns true with the report standing at the table's first line, after its
-// column headings; false, having read up to the line limit or the end of the
-// report, when there is none.
-bool find_eigenvalue_table(bool echo_headings);
+// Leaves the report where the pass's search from the report's first byte
+// ended, and returns whether that was at the first line of a real eigenvalue
+// table: the same search from the first byte, without reading up to it again
+// (and without its heading echo). Called after the pass; before it, finds no
+// table.
+bool return_to_eigenvalue_table();
 
 // Reads on to the next numeric row of the table found (a line holding "E+"
 // or "E-") into report_line. Returns false at the line that ends the table
