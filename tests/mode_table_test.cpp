@@ -319,6 +319,34 @@ TEST(ModesSvg, ManyModesStayLegible) {
     }
 }
 
+// The frequency axis runs from 0 Hz to the first round tick at or past the
+// highest frequency, six ticks or fewer after 0, 1, 2 or 5 times a power of
+// ten apart, each labelled with as many decimals as its step needs.
+TEST(ModesSvg, RoundTicksFromZero) {
+    const struct {
+        const char *highest;
+        std::vector<std::string> ticks;
+    } cases[] = {
+        {"4.213058E+02", {"0", "100", "200", "300", "400", "500"}},
+        {"4.0E+01", {"0", "10", "20", "30", "40"}},
+        {"4.1E+01", {"0", "10", "20", "30", "40", "50"}},
+        {"3.0E+00", {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+        {"4.0E-01", {"0.0", "0.1", "0.2", "0.3", "0.4"}},
+        {"7.835061E+09", {"0", "2000000000", "4000000000", "6000000000", "8000000000"}},
+        {"0.0", {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        const ModeTable table{
+            {mode_row("1", "0.0", t1("0.5", "0.5")), mode_row("2", c.highest, t1("0.5", "1.0"))}};
+        Picture picture(modes_svg(table, "axis.f06"));
+        std::vector<std::string> ticks;
+        for (const auto *tick : Picture::of_class(picture.root(), "tick"))
+            ticks.push_back(text_of(tick));
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
 // Frequencies no model has, past the double's range or below its normal
 // numbers, negative, or no number: every part stays in view.
 TEST(ModesSvg, AnyFrequencyStaysInView) {

@@ -314,6 +314,20 @@ std::vector<SummaryCase> summary_cases() {
          {MODES_1_TO_3, " T1  90 % at mode 3 (3.00 Hz), 95.00 % in 3 modes; 5 % or more: 1 3 \n",
           " T2  90 % at mode 3 (3.00 Hz), 90.00 % in 3 modes; 5 % or more: 1 3 \n",
           " T3  90 % not reached, 7.00 % in 3 modes; 5 % or more: none \n"}},
+        {"a fraction table whose column headings name neither T1 nor R1 is passed over",
+         EIGEN_TABLE_3 + FRACTION_HEADING + "\n" + "    MODE    FREQUENCY     X1     X2     X3\n" +
+             FRACTION_NO_LINE + "\n" + fraction_rows(FRACTIONS_R_1, FRACTIONS_R_2, FRACTIONS_R_3) + PAGE +
+             FRACTIONS_T_TABLE,
+         {csv_line(EIGEN_CSV_1, NONE, first_t_1, first_t_1), csv_line(EIGEN_CSV_2, NONE, first_t_2, sums_t_2),
+          csv_line(EIGEN_CSV_3, NONE, {"1.500000E-01", "1.000000E-01", "2.000000E-02", "", "", ""},
+                   {"9.500000E-01", "9.000000E-01", "7.000000E-02", "", "", ""})},
+         {MODES_1_TO_3, ALL_LINES[1], ALL_LINES[2], ALL_LINES[3]}},
+        {"a row whose frequency is no number is of no mode",
+         EIGEN_TABLE_3 + MEM_HEAD_LINES + six_value_row("1", "1.000000E+00", MASSES_1) +
+             six_value_row("2", "n/a", MASSES_2) + PAGE,
+         {csv_line(EIGEN_CSV_1, MASSES_OF_1, NONE, NONE), csv_line(EIGEN_CSV_2, NONE, NONE, NONE),
+          csv_line(EIGEN_CSV_3, NONE, NONE, NONE)},
+         {MODES_1_TO_3, NO_FRACTIONS_LINE}},
         {"a comma and a double quote in words",
          EIGEN_HEADING + EIGEN_COLUMNS + EIGEN_UNITS + comma_row + PAGE,
          {"1,1,3.947842E+01,6.283185E+00,1.000000E+00,\"1,000000E+00\",\"3.9\"\"47842E+01\"" +

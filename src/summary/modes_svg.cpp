@@ -124,20 +124,20 @@ struct FrequencyAxis {
 constexpr double LOWEST_SPANNED = 1e-300;
 constexpr double HIGHEST_SPANNED = 1e300;
 
-// The highest frequency of the table as the axis spans it.
-double highest_frequency(const ModeTable &table) {
+// The highest frequency the axis spans.
+double spanned_frequency(const ModeTable &table) {
     double highest = 0;
     for (const ModeRow &row : table.rows)
         highest = std::max(highest, field_value(row[CYCLES_HZ]));
-    return highest < LOWEST_SPANNED ? 0 : std::min(highest, HIGHEST_SPANNED);
+    return highest < LOWEST_SPANNED ? 1 : std::min(highest, HIGHEST_SPANNED);
 }
 
 // Round ticks, 1, 2 or 5 times a power of ten apart, six of them or fewer,
 // up to the first at or past the highest frequency. Powers of ten are made by
 // multiplying, so that every platform draws the same ticks.
 FrequencyAxis frequency_axis(const ModeTable &table) {
-    const double highest = highest_frequency(table);
-    const double rough = highest > 0 ? highest / 6 : 1.0 / 6;
+    const double highest = spanned_frequency(table);
+    const double rough = highest / 6;
     double power = 1;
     int decimals = 0;
     while (power * 10 <= rough)
@@ -152,7 +152,7 @@ FrequencyAxis frequency_axis(const ModeTable &table) {
     if (multiple == 10 && decimals > 0)
         --decimals;
     const double step = power * multiple;
-    return {step, std::max(1, static_cast<int>(std::ceil(highest / step))), decimals};
+    return {step, static_cast<int>(std::ceil(highest / step)), decimals};
 }
 
 double x_of(const FrequencyAxis &axis, double hz) {
@@ -173,7 +173,7 @@ std::string frequency_labels(const FrequencyAxis &axis, double bottom) {
     std::string labels;
     for (int tick = 0; tick <= axis.ticks; ++tick)
         labels += text_element(x_of(axis, tick * axis.step), bottom + 16,
-                               fixed(tick * axis.step, axis.decimals), "middle");
+                               fixed(tick * axis.step, axis.decimals), "middle", "class=\"tick\"");
     return labels + text_element(PLOT_LEFT + PLOT_WIDTH / 2, bottom + 38, "frequency (Hz)", "middle");
 }
 
