@@ -5,10 +5,10 @@
 
 #include "scan/report_scan.h"
 
-// Finds the real eigenvalue table from the read position (in a superelement
-// run, the residual structure's) and writes each mode row's number and
-// frequency to fn.out and the console; closes fn.out when the table ends.
-// Leaves the report just after the line that ended it.
+// Finds the real eigenvalue table from the report's first byte (in a
+// superelement run, the residual structure's) and writes each mode row's
+// number and frequency to fn.out and the console; closes fn.out when the
+// table ends. Leaves the report just after the line that ended it.
 void pass_natural_frequencies();
 
 // Leaves the report where the pass's search from the report's first byte

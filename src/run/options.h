@@ -8,7 +8,7 @@
 // How one run goes, beyond the report itself.
 struct Options {
     std::optional<std::string> report;      // named on the command line; else typed at the prompt
-    std::optional<std::string> output_dir;  // where the seven files go; else the current folder
+    std::optional<std::string> output_dir;  // where the output files go; else the current folder
     bool no_wait = false;                   // never wait for a key at the end
     bool all_pages = false;                 // tables over all their pages, not the first only
     bool summary = false;                   // also modes.csv, modes.svg and the verdict on the modes

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The run sequence: everything outside the four passes.
+// The run sequence: everything outside the passes.
 
 #include "run/run_session.h"
 
